@@ -573,14 +573,22 @@ class postrun {
 
 namespace {
 
-// The bound that the environment sets for every result file; 0 when it sets none.
+// The bound that the environment sets for every result file: a whole number of bytes above
+// 0 in decimal digits; 0 when it sets none. Any other value, empty included, is named in a
+// warning and the built-in bounds stay.
 std::int64_t environmentlimit() {
-  char text[32];
+  if (!q5utils::q5issetenv(maxresultvar)) return 0;
+  char text[256];
   const std::uint32_t n = q5utils::q5getenvpc(maxresultvar, text, sizeof text);
-  if (n == 0 || n >= sizeof text) return 0;
+  const bool fits = n < sizeof text;
+  const std::string_view value(text, fits ? n : 0);
   std::int64_t limit = 0;
-  const auto [end, ec] = std::from_chars(text, text + n, limit);
-  return ec == std::errc{} && end == text + n && limit > 0 ? limit : 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
+  if (fits && ec == std::errc{} && end == value.data() + value.size() && limit > 0) return limit;
+  gcdata::gclogstat(q5rt::concat("*** Warning: ", maxresultvar, "=\"",
+                                 fits ? value : std::string_view("(over 255 characters)"),
+                                 "\" is not a number of bytes above 0: the built-in bounds apply"));
+  return 0;
 }
 
 }  // namespace

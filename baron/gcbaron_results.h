@@ -48,7 +48,8 @@ bool baronreal(std::string_view text, double& value);
 // The bounds of the result files: the res file and the summary are read up to 1 GiB, the
 // tim file's first line (all that is used of it) up to 64 KiB. A file that would need more
 // ends the reading with the failed-read status. BARONLINK_MAXRESULT=<bytes> in the
-// environment sets one bound for all three, so that tests need not write a gigabyte.
+// environment (decimal digits, above 0) sets one bound for all three, so that tests need not
+// write a gigabyte; another value gets a warning in log and status file and is not used.
 inline constexpr std::int64_t maxresbytes = std::int64_t{1} << 30;
 inline constexpr std::int64_t maxsumbytes = std::int64_t{1} << 30;
 inline constexpr std::int64_t maxtimbytes = std::int64_t{1} << 16;

@@ -830,6 +830,40 @@ TEST(BaronResults, EndlessResultFiles) {
   }
 }
 
+// BARONLINK_MAXRESULT is a number of bytes above 0 in decimal digits. Any other value is
+// named in a warning (log and status file) and the built-in bounds stay, so the run reads its
+// files as without the variable; a valid small bound is applied.
+TEST(BaronResults, MaxResultVariable) {
+  const std::string good = "solution 1 1 1 1\nmodelstatus 1\nnodeopt 1\n";
+  const std::string warning = "\" is not a number of bytes above 0: the built-in bounds apply";
+  struct row {
+    std::string value;
+    bool valid;
+    const char* why;
+  };
+  const std::vector<row> rows = {
+      {"0", false, "zero bytes"},
+      {"abc", false, "not a number"},
+      {"1e3", false, "exponent form"},
+      {"-5", false, "negative"},
+      {"", false, "set but empty"},
+      {"+100", false, "a sign"},
+      {"100", true, "a bound below the summary's size"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const resultrun run(examplemodel(), good, nullptr, {"BARONLINK_MAXRESULT=" + r.value});
+    const std::string line = "*** Warning: BARONLINK_MAXRESULT=\"" + r.value + warning;
+    if (r.valid) {
+      run.expectnoline(run.log, "*** Warning: BARONLINK_MAXRESULT");
+      run.expectoutcome("10/12", {"*** could not read file @DIR@/sum.scr: larger than 100 bytes"});
+    } else {
+      run.expectoutcome("1/1", {line});
+      run.expectlines(run.sta, {"=C" + line});
+    }
+  }
+}
+
 // A number beyond the double range in BARON's files is no number: wherever it stands, the
 // run reports and ends as it does for a text that is no number there ("abc"), and no
 // infinity reaches the solution file.
