@@ -1132,4 +1132,25 @@ TEST(BaronResults, NumbersAtOrAboveTheSpecialValues) {
       run.expectlines(run.sta, {"=C" + r.line});
     }
   }
+  {
+    SCOPED_TRACE("the block's objective line of the reformulated objective");
+    modeldesc d = examplemodel();
+    d.reformulate = true;
+    const resultrun run(d, "solution 5e300 1 1\nform block\nmodelstatus 1\nnodeopt 1\n");
+    EXPECT_EQ(run.sol.status(), "1/1");
+    EXPECT_EQ(run.sol.head.at(5), "3E300");
+    EXPECT_EQ(run.record(5), "3E300 0 2 0");
+  }
+  {
+    SCOPED_TRACE("the per-solution files carry the same values");
+    modeldesc d = examplemodel();
+    d.dictionary = dictionary;
+    d.options = "SolPrefix sol\n";
+    const resultrun run(d, "solution 1 1 2e300 1\nmodelstatus 1\nnodeopt 1\n");
+    const auto recs = readvrk(run.dir.file("sol1.vrk"));
+    ASSERT_EQ(recs.size(), 3U);
+    EXPECT_EQ(recs[0][0], 1);
+    EXPECT_EQ(recs[1][0], zlmspecs::valpin);
+    EXPECT_EQ(recs[2][0], 1);
+  }
 }
