@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "baron/gcbaron.h"
@@ -385,9 +386,10 @@ class postrun {
     }
     (void)nexti(t_.nodememmax, token, line);
     echo(" nodememmax = ", num(t_.nodememmax));
-    const bool cpu = nextr(t_.time, token, line) == 0;
-    const bool wall = !state.reportcputime && nextr(t_.time, token, line) == 0;
-    if (cpu || wall) m_.headinfo[headtime] = ordinary(t_.time, outofrange_);
+    std::optional<double> time;  // the wall clock's time unless BARON measured processor time
+    if (nextr(t_.time, token, line) == 0) time = t_.time;
+    if (!state.reportcputime && nextr(t_.time, token, line) == 0) time = t_.time;
+    if (time) m_.headinfo[headtime] = ordinary(*time, outofrange_);
     echo(" totaltime  = ", strutilx::dbltostr(t_.time));
     return true;
   }

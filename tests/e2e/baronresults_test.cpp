@@ -409,6 +409,8 @@ TEST(BaronResults, TimesAndIterations) {
        "BARON's clock, two threads"},
       {"", "itera -5\n", "0.02", "0", "a negative iteration count"},
       {"", "walltime 1.5D+01\n", "15", "0", "a D exponent"},
+      {"", "cputime 0.5\nwalltime abc\n", "0.5", "0", "no wall clock time: the processor's"},
+      {"", "walltime 1e300\n", "3E300", "0", "at or above 1e300: plus infinity"},
   };
   // The scenario gives the solution, so the stand-in evaluates no candidate: itera 0.
   for (const row& r : rows) {
