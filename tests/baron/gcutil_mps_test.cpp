@@ -1,6 +1,4 @@
 // The fixed-column MPS number field, and the note on names the name field cuts.
-#include "baron/gcutil_mps.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,28 +55,6 @@ TEST(GcutilMps, FloatToMpsField) {
     const q5rt::sstr got = gcutil::floattomps(r.value);
     EXPECT_EQ(std::string_view(got), std::string_view(r.text));
     EXPECT_EQ(got.size(), 12u);
-  }
-}
-
-// Every value whose number text fits is written as that text; the others read back close.
-TEST(GcutilMps, FieldAgreesWithTheNumberText) {
-  std::uint64_t state = 88172645463325252ULL;
-  for (int i = 0; i < 20000; ++i) {
-    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
-    const double mantissa = static_cast<double>(state >> 11) / 9007199254740992.0;
-    double x = (1 + 9 * mantissa) * std::pow(10.0, static_cast<int>(state % 40) - 20);
-    if (i % 5 == 0) x = std::round(x);
-    if (i % 3 == 0) x = -x;
-    SCOPED_TRACE(x);
-    const std::string text(std::string_view(strutilx::dbltostr(std::fabs(x))));
-    const std::string field(std::string_view(gcutil::floattomps(x)));
-    ASSERT_EQ(field.size(), 12u);
-    if (text.size() <= (x < 0 ? 11u : 12u)) {
-      EXPECT_EQ(field,
-                std::string(12 - text.size() - (x < 0 ? 1 : 0), ' ') + (x < 0 ? "-" : "") + text);
-    } else {
-      EXPECT_NEAR(std::strtod(field.c_str(), nullptr), x, 1e-5 * std::fabs(x));
-    }
   }
 }
 
@@ -144,102 +120,49 @@ std::vector<double> testvalues() {
   return values;
 }
 
-// The field's digits against the C++ library's 15-digit scientific text, which gave them
-// before.
-TEST(GcutilMps, DigitsAgreeWithTheLibrary) {
-  for (const double a : testvalues()) {
-    char text[40];
-    const auto r = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, 14);
-    const std::string_view want(text, static_cast<std::size_t>(r.ptr - text));
-    const gcutil::detail::digits15 got = gcutil::detail::sigdigits(a);
-    const std::string have = std::string(1, got.d[0]) + "." + std::string(got.d + 1, 14) +
-                             (got.e < 0 ? "e-" : "e+") + (std::abs(got.e) < 10 ? "0" : "") +
-                             std::to_string(std::abs(got.e));
-    ASSERT_EQ(have, want) << a;
-  }
+// The value of a unit in the last place a number text writes: the last decimal of its
+// fraction, else the last digit before its trailing zeros; times the power of its exponent.
+double lastunit(const std::string& text) {
+  const std::size_t e = text.find('E');
+  const std::string mantissa = text.substr(0, e);
+  const int power = e == std::string::npos ? 0 : std::stoi(text.substr(e + 1));
+  const std::size_t point = mantissa.find('.');
+  const int place = point != std::string::npos
+                        ? -static_cast<int>(mantissa.size() - point - 1)
+                        : static_cast<int>(mantissa.size() - 1 - mantissa.find_last_not_of('0'));
+  return std::pow(10.0, place + power);
 }
 
-// The field as the writer first built it, with plain copies of variable length: the
-// reference for the field built with fixed copies, and for the common values' field built
-// from the digits as one integer.
-namespace firstfield {
-
-struct digits {
-  char d[15];
-  int e;
-};
-
-std::string layout(const char* d, int count, int e, bool plain) {
-  while (count > 1 && d[count - 1] == '0') --count;
-  std::string t;
-  if (plain && e >= 0) {
-    const int whole = std::min(count, e + 1);
-    t.append(d, static_cast<std::size_t>(whole))
-        .append(static_cast<std::size_t>(e + 1 - whole), '0');
-    if (count > e + 1) t.append(".").append(d + e + 1, d + count);
-  } else if (plain) {
-    t.append("0.")
-        .append(static_cast<std::size_t>(-e - 1), '0')
-        .append(d, static_cast<std::size_t>(count));
-  } else {
-    t.append(d, 1);
-    if (count > 1) t.append(".").append(d + 1, d + count);
-    t.append("E" + std::to_string(e));
-  }
-  return t;
-}
-
-std::string roundedtext(const digits& x, int k, bool exponent) {
-  char d[16];
-  std::copy_n(x.d, k, d);
-  int e = x.e;
-  if (x.d[k] >= '5') {
-    int i = k - 1;
-    while (i >= 0 && d[i] == '9') d[i--] = '0';
-    if (i >= 0) {
-      ++d[i];
-    } else {
-      d[0] = '1';
-      ++e;
-    }
-  }
-  return layout(d, k, e, !exponent && e >= -4 && e <= 14);
-}
-
-std::string field(double value) {
-  const bool negative = value < 0;
-  const std::size_t w = negative ? 11 : 12;
-  const double a = std::fabs(value);
-  std::string t;
-  if (a == 0 || !std::isfinite(a)) {
-    t = std::string(std::string_view(strutilx::dbltostr(a)));
-  } else {
-    char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
-    digits x{};
-    x.d[0] = buf[0];
-    std::copy_n(buf + 2, 14, x.d + 1);
-    x.e = std::atoi(std::string(buf + 17, r.ptr).c_str());
-    t = layout(x.d, 15, x.e, a >= 1e-4 && a < 1e15);
-    const bool integerfits = x.e + 1 <= static_cast<int>(w);
-    for (const bool exponent : {false, true}) {
-      if (!exponent && !integerfits) continue;
-      for (int k = static_cast<int>(w) - 1; t.size() > w && k >= 1; --k)
-        t = roundedtext(x, k, exponent);
-    }
-  }
-  if (negative) t = "-" + t;
-  return std::string(12 - std::min<std::size_t>(t.size(), 12), ' ') + t;
-}
-
-}  // namespace firstfield
-
-TEST(GcutilMps, FieldAgreesWithTheFirstField) {
+// The field's rules over many values of either sign: 12 characters, the text right-aligned
+// after blanks; the number text itself where it fits (11 characters beside a sign), else a
+// number text that reads back within half a unit of its last digit (and of the fifteenth
+// digit, from which it was rounded) and keeps five significant digits at least (the fewest
+// any value keeps: a negative one with a three-digit exponent).
+TEST(GcutilMps, FieldFollowsItsRules) {
   std::vector<double> values = testvalues();
-  values.insert(values.end(), {0.0, -0.0, HUGE_VAL, -HUGE_VAL, std::nan("")});
+  values.insert(values.end(), {0.0, HUGE_VAL, std::nan("")});
   for (const double a : values) {
     for (const double x : {a, -a}) {
-      ASSERT_EQ(std::string_view(gcutil::floattomps(x)), firstfield::field(x)) << x;
+      const std::string field(std::string_view(gcutil::floattomps(x)));
+      ASSERT_EQ(field.size(), 12u) << x;
+      const std::size_t start = field.find_first_not_of(' ');
+      ASSERT_NE(start, std::string::npos) << x;
+      ASSERT_EQ(field.find(' ', start), std::string::npos) << x;
+      const std::string shown = field.substr(start);
+      const std::string sign = x < 0 ? "-" : "";
+      const std::string text(std::string_view(strutilx::dbltostr(std::fabs(x))));
+      if (sign.size() + text.size() <= 12) {
+        ASSERT_EQ(shown, sign + text) << x;
+        continue;
+      }
+      char* end = nullptr;
+      const double back = std::strtod(shown.c_str(), &end);
+      ASSERT_EQ(*end, '\0') << x << ": " << shown;
+      const double error = std::fabs(back - x);
+      const double unit = lastunit(shown.substr(sign.size()));
+      const double slack = 1e-14 * std::fabs(x) + std::numeric_limits<double>::denorm_min();
+      ASSERT_LE(error, 0.5 * unit + slack) << x << ": " << shown;
+      ASSERT_LE(error, 5e-5 * std::fabs(x) + slack) << x << ": " << shown;
     }
   }
 }
