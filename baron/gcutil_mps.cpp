@@ -286,15 +286,27 @@ class mpswriter {
     }
   }
 
+  // ROWS: the objective row, then the rows of the types the format declares. The first row
+  // written holds the zero entries of the columns that no declared row holds; when the model
+  // has columns but no row to declare, the objective row is declared for them.
   void rows() {
+    const gcdata::tmodel& m = model();
     f_.writeln("ROWS");
-    if (model().objvar != 0) writerow('N', "obj");
-    for (std::int32_t r = 1; r <= model().rows; ++r) {
-      if (declared(r))
-        writerow(zlmspecs::equctyp[static_cast<std::size_t>(model().rowtype[at(r)])], rowname(r));
+    bool anydeclared = false;
+    for (std::int32_t r = 1; r <= m.rows && !anydeclared; ++r) anydeclared = declared(r);
+    if (m.objvar != 0 || (m.cols > 0 && !anydeclared)) {
+      writerow('N', "obj");
+      firstrow_ = q5rt::sstr::cut("obj");
+    }
+    for (std::int32_t r = 1; r <= m.rows; ++r) {
+      if (!declared(r)) continue;
+      writerow(zlmspecs::equctyp[static_cast<std::size_t>(m.rowtype[at(r)])], rowname(r));
+      if (firstrow_.empty()) firstrow_ = rowname(r);
     }
   }
 
+  // COLUMNS: every column at least once, as readers reject a BOUNDS or SOS line of a column
+  // that COLUMNS never names; a column that no declared row holds gets a zero entry.
   void columns() {
     const gcdata::tmodel& m = model();
     f_.writeln("COLUMNS");
@@ -308,10 +320,14 @@ class mpswriter {
       if (!discrete && inrun) writemarker("INTEND", markers);
       inrun = discrete;
       const q5rt::sstr name = colname(c);
-      if (c == m.objvar) writecolumn(name, "obj", fixed_ && m.maximize != 0 ? -1.0 : 1.0);
+      bool held = c == m.objvar;
+      if (held) writecolumn(name, "obj", fixed_ && m.maximize != 0 ? -1.0 : 1.0);
       for (const zlmspecs::tjacrec* e = m.colfirst[at(c)]; e != nullptr; e = e->colnext) {
-        if (declared(e->row)) writecolumn(name, rowname(e->row), e->jacval);
+        if (!declared(e->row)) continue;
+        writecolumn(name, rowname(e->row), e->jacval);
+        held = true;
       }
+      if (!held) writecolumn(name, firstrow_, 0.0);
     }
     if (inrun) writemarker("INTEND", markers);
   }
@@ -397,6 +413,7 @@ class mpswriter {
 
   q5rt::textfile& f_;
   bool fixed_;
+  q5rt::sstr firstrow_;  // the first row of ROWS
 };
 
 class lpwriter {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,126 @@ TEST_F(GcutilMpsNames, CutNamesAreNoted) {
     if (r.noted) {
       EXPECT_NE(mps.find("\n UP bnd       s1s10000             1\n"), std::string::npos)
           << "the name field cuts";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using GcutilMpsColumns = testutil::baronmodel;
+
+// A linear model of n continuous columns in [0, 5], rows of the types given holding the
+// columns listed (every element 1), and the objective variable (0: none).
+struct rowspec {
+  std::int32_t type;
+  std::vector<std::int32_t> cols;
+};
+
+void buildmodel(std::int32_t n, const std::vector<rowspec>& rows, std::int32_t objvar) {
+  gcdata::tmodel& m = gcdata::mymodel;
+  m.modeltype = 1;
+  m.valpin = 3e300;
+  m.valmin = 4e300;
+  m.cols = n;
+  m.rows = static_cast<std::int32_t>(rows.size());
+  m.objvar = objvar;
+  const auto size = static_cast<std::size_t>(n);
+  m.coltype.assign(size, 0);
+  m.colsosset.assign(size, 0);
+  m.collower.assign(size, 0.0);
+  m.colupper.assign(size, 5.0);
+  m.colfirst.assign(size, nullptr);
+  m.colcount = {n, 0, 0, 0, 0, 0, 0};
+  std::vector<zlmspecs::tjacrec*> collast(size, nullptr);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    m.rowtype.push_back(rows[i].type);
+    m.rowrhs.push_back(0);
+    m.rowfirstinstr.push_back(0);
+    m.rowfirst.push_back(nullptr);
+    ++m.equcount[static_cast<std::size_t>(rows[i].type)];
+    zlmspecs::tjacrec* rowlast = nullptr;
+    for (const std::int32_t c : rows[i].cols) {
+      zlmspecs::tjacrec& e = m.jacelements.emplace_back();
+      e = {1.0, nullptr, nullptr, nullptr, static_cast<std::int32_t>(i) + 1, c, false};
+      (rowlast != nullptr ? rowlast->rownext : m.rowfirst[i]) = &e;
+      rowlast = &e;
+      zlmspecs::tjacrec*& last = collast[static_cast<std::size_t>(c) - 1];
+      (last != nullptr ? last->colnext : m.colfirst[static_cast<std::size_t>(c) - 1]) = &e;
+      last = &e;
+    }
+  }
+}
+
+std::vector<std::string> wordsof(const std::string& line) {
+  std::vector<std::string> w;
+  std::istringstream in(line);
+  for (std::string t; in >> t;) w.push_back(t);
+  return w;
+}
+
+// What an MPS reader checks of the names: the columns that COLUMNS declares, and the names
+// that a line uses without their declaration ("row r" or "column c"), in file order.
+struct mpsnames {
+  std::set<std::string> columns;
+  std::vector<std::string> undeclared;
+};
+
+mpsnames namesof(const std::string& mps) {
+  mpsnames out;
+  std::set<std::string> rows;
+  std::istringstream in(mps);
+  std::string section;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '*') continue;
+    const std::vector<std::string> w = wordsof(line);
+    if (line[0] != ' ') {
+      section = w[0];
+    } else if (section == "ROWS") {
+      rows.insert(w[1]);
+    } else if (section == "COLUMNS" && w[1] != "'MARKER'") {
+      out.columns.insert(w[0]);
+      if (rows.count(w[1]) == 0) out.undeclared.push_back("row " + w[1]);
+    } else if (section == "BOUNDS" && out.columns.count(w[2]) == 0) {
+      out.undeclared.push_back("column " + w[2]);
+    }
+  }
+  return out;
+}
+
+// Every column is declared under COLUMNS, in both dialects: one that no row of a type the
+// format declares holds (no row at all, or only an =X= row) gets a zero entry in the first
+// row of ROWS; a file without such a row declares the objective row for it.
+TEST_F(GcutilMpsColumns, EveryColumnIsDeclared) {
+  const struct {
+    std::int32_t cols;
+    std::vector<rowspec> rows;
+    std::int32_t objvar;
+    const char* zeroentry;  // the free dialect's line of column 3
+    const char* why;
+  } cases[] = {
+      {3, {{2, {1}}, {4, {2}}}, 1, " x3 obj 0", "x2 only in an =X= row, x3 in none"},
+      {3, {{4, {1}}}, 0, " x3 obj 0", "no objective variable and no row to declare"},
+      {3, {{4, {1, 3}}, {1, {2}}}, 0, " x3 e2 0", "no objective variable: the first row"},
+      {3, {{3, {1}}, {0, {2}}}, 0, " x3 e1 0", "an =N= row first"},
+  };
+  for (const auto& c : cases) {
+    for (const char* dialect : {"MPS", "CplexMPS"}) {
+      SCOPED_TRACE(std::string(c.why) + ", " + dialect);
+      testutil::freshmodel();
+      buildmodel(c.cols, c.rows, c.objvar);
+      testutil::tempdir dir;
+      std::int32_t rc = -1;
+      (void)testutil::stdoutof([&] { rc = gcutil::gcwritemps(dialect, dir.file("m.mps")); });
+      ASSERT_EQ(rc, 0);
+      const std::string mps = testutil::read_file(dir.file("m.mps"));
+      const mpsnames names = namesof(mps);
+      EXPECT_EQ(names.undeclared, std::vector<std::string>{}) << mps;
+      EXPECT_EQ(names.columns, (std::set<std::string>{"x1", "x2", "x3"})) << mps;
+      if (std::string_view(dialect) == "CplexMPS") {
+        EXPECT_NE(mps.find(std::string("\n") + c.zeroentry + "\n"), std::string::npos) << mps;
+      }
     }
   }
 }
