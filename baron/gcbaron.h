@@ -90,7 +90,8 @@ struct savedbounds {
 void applydotoptions(const optbaron::toptconvert& bo, const savedbounds& saved);
 
 // Writes BARON's input file into the opened file; the number of "Cannot handle" notes.
-std::int32_t writedotbar(q5rt::textfile& f, const optbaron::toptconvert* bo);
+// Sets BARON's threads and LP mode options where the user left them to the run.
+std::int32_t writedotbar(q5rt::textfile& f, optbaron::toptconvert* bo);
 
 namespace detail {
 

@@ -412,7 +412,7 @@ class postrun {
       case 8:
         solvestat_ = 10;
         gclogstat("*** BARON development exit barstatus=8");
-        gclogstat(q5rt::concat("*** report to ", supportmail));
+        gclogstat(q5rt::concat("*** report to ", gcdata::supportaddress));
         break;
       case 9:
         solvestat_ = 4;
@@ -422,7 +422,7 @@ class postrun {
       case 10:
         solvestat_ = 10;
         gclogstat("*** BARON syntax errors barstatus=10");
-        gclogstat(q5rt::concat("*** report to ", supportmail));
+        gclogstat(q5rt::concat("*** report to ", gcdata::supportaddress));
         break;
       default:
         solvestat_ = 10;

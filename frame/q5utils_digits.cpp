@@ -19,15 +19,7 @@ struct digitstring {
   int point = 0;
 };
 
-constexpr auto pow10table = [] {
-  std::array<double, 18> t{};
-  double p = 1.0;
-  for (double& v : t) {
-    v = p;
-    p *= 10.0;
-  }
-  return t;
-}();
+constexpr const auto& pow10table = q5rt::exacttens;
 // Digit counts beyond every double's digits (1074 fraction digits, 309 integer ones).
 constexpr int maxcount = 1100;
 // The big steps of the scaling: 10^256, 10^128, 10^64, 10^32, 10^16.
