@@ -2,6 +2,8 @@
 // priorities, equations and classes, one statement per equation, the objective and the
 // starting point. While it declares variables and equations the writer records BARON's
 // order of them in the run state.
+#include "baron/gcbaron_write.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>

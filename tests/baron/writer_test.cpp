@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baron/gcbaron.h"
+#include "baron/gcbaron_write.h"
 #include "baron/optbaron.h"
 #include "frame/q5process.h"
 #include "instance/gcdata.h"
