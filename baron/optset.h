@@ -47,8 +47,6 @@ class toptset {
  public:
   toptset(optdodef::tzlmoptions& options, setdesc desc) : options_(&options), desc_(desc) {}
 
-  // The option object itself, for what the set has no method for.
-  [[nodiscard]] optdodef::tzlmoptions& options() { return *options_; }
   // The option library's number of an index (0 for an index beyond the table).
   [[nodiscard]] std::int32_t number(std::uint8_t index) const;
 

@@ -32,19 +32,18 @@ class OptbaronTest : public ::testing::Test {
 // Whatever changes the option object (a value, a defined state, the definitions, the
 // user's file, the messages) needs a set that may be changed: through a const set the
 // options can only be read.
+// clang-format off
 template <typename Set>
-concept setsoptions = requires(Set& s) {
-  s.setnumber(0, 0.0);
-}
-|| requires(Set& s) { s.setnumber2(0, 0.0); }
-|| requires(Set& s) { s.setnumbernr(1, 0.0); }
-|| requires(Set& s) { s.setactual(0, ""); }
-|| requires(Set& s) { s.setdefined(0, true); }
-|| requires(Set& s) { s.optdefine(); }
-|| requires(Set& s) { s.optreadoptions(); }
-|| requires(Set& s) { s.optreporterrors(); }
-|| requires(Set& s) { s.optgetzolm(); }
-|| requires(Set& s) { s.options(); };
+concept setsoptions = requires(Set& s) { s.setnumber(0, 0.0); } ||
+                      requires(Set& s) { s.setnumber2(0, 0.0); } ||
+                      requires(Set& s) { s.setnumbernr(1, 0.0); } ||
+                      requires(Set& s) { s.setactual(0, ""); } ||
+                      requires(Set& s) { s.setdefined(0, true); } ||
+                      requires(Set& s) { s.optdefine(); } ||
+                      requires(Set& s) { s.optreadoptions(); } ||
+                      requires(Set& s) { s.optreporterrors(); } ||
+                      requires(Set& s) { s.optgetzolm(); };
+// clang-format on
 static_assert(setsoptions<optbaron::toptconvert>);
 static_assert(!setsoptions<const optbaron::toptconvert>);
 static_assert(!setsoptions<const optconvert::toptconvert>);
