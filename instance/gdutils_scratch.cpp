@@ -594,7 +594,7 @@ namespace {
 // does). False, with nothing consumed, for any other token.
 bool plainrealat(tmodfile& h, double& v) {
   constexpr std::size_t maxdigits = 15;  // below 2^53
-  constexpr const auto& tens = q5rt::exacttens;
+  const auto& tens = q5rt::exacttens;
   const std::string_view in = h.input;
   std::size_t i = h.inpos;
   const bool negative = i < in.size() && in[i] == '-';
