@@ -7,6 +7,7 @@
 #include "baron/gcutil_internal.h"
 #include "frame/strutilx_numbers.h"
 #include "funclib/genextfunc.h"
+#include "instance/gcdata.h"
 
 namespace dagger {
 
@@ -71,13 +72,13 @@ class builder {
   }
 
   bool step(std::int32_t k) {
-    const ctvnl::tnlcode ins = code_[static_cast<std::size_t>(k) - 1];
+    const ctvnl::tnlcode ins = gcdata::element(code_, k);
     const std::int32_t a = ins.operand;
     const bool immediate = ctvnl::pushimmed.contains(ctvnl::code(ins.opcode));
     if (immediate && (a < 1 || static_cast<std::size_t>(a) > pool_.size())) {
       return stopped("operand out of range", k), false;
     }
-    const double p = immediate ? pool_[static_cast<std::size_t>(a) - 1] : 0.0;
+    const double p = immediate ? gcdata::element(pool_, a) : 0.0;
     if (height_ < ctvnl::effect(ins.opcode).pops) return stopped("stack underflow", k), false;
     switch (ins.opcode) {
       case opcode::pushv:

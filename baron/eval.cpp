@@ -6,6 +6,7 @@
 #include "baron/gcutil.h"
 #include "baron/gcutil_internal.h"
 #include "funclib/genextfunc.h"
+#include "instance/gcdata.h"
 #include "instance/zlmspecs.h"
 
 namespace eval {
@@ -65,7 +66,7 @@ class interpreter {
   }
 
   int step(std::int32_t k, std::int32_t last, double& value) {
-    const ctvnl::tnlcode ins = code_[static_cast<std::size_t>(k) - 1];
+    const ctvnl::tnlcode ins = gcdata::element(code_, k);
     const std::int32_t a = ins.operand;
     double operand = 0;
     // Operand fetches: a column's level or a pool entry, checked.
@@ -76,12 +77,12 @@ class interpreter {
         p = cperm[static_cast<std::size_t>(a) - 1];
       }
       if (p < 1 || static_cast<std::size_t>(p) > levels_.size()) return false;
-      v = levels_[static_cast<std::size_t>(p) - 1];
+      v = gcdata::element(levels_, p);
       return true;
     };
     const auto constant = [&](double& v) {
       if (a < 1 || static_cast<std::size_t>(a) > pool_.size()) return false;
-      v = pool_[static_cast<std::size_t>(a) - 1];
+      v = gcdata::element(pool_, a);
       return true;
     };
     // An instruction that takes more entries than the stack holds stops the evaluation.

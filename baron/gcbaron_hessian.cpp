@@ -45,13 +45,12 @@ outcome writecode(std::string_view name, hessiancounts& n) {
   std::vector<std::int32_t> rownumber(static_cast<std::size_t>(m.rows) + 1, 0);
   for (std::int32_t r = 1; r <= m.rows; ++r) {
     const bool objrow = state.objreform > 0 && r == m.objrow;
-    if (m.rowtype[static_cast<std::size_t>(r - 1)] != zlmspecs::rown && !objrow)
+    if (gcdata::element(m.rowtype, r) != zlmspecs::rown && !objrow)
       rownumber[static_cast<std::size_t>(r)] = ++n.equations;
   }
   std::vector<std::int32_t> colposition(static_cast<std::size_t>(m.cols) + 1, 0);
   for (std::int32_t p = 1; p <= state.baronvarseq; ++p) {
-    colposition[static_cast<std::size_t>(state.baronvartozolm[static_cast<std::size_t>(p - 1)])] =
-        p;
+    colposition[static_cast<std::size_t>(gcdata::element(state.baronvartozolm, p))] = p;
   }
   std::vector<std::int32_t> newconst(m.pool.size() + 1, 0);
   std::vector<std::int32_t> oldconst;
@@ -65,7 +64,7 @@ outcome writecode(std::string_view name, hessiancounts& n) {
     ++n.rows;
     n.longest = std::max(n.longest, last - first + 1);
     for (std::int32_t i = first; i <= last; ++i) {
-      const ctvnl::tnlcode& ins = m.instr[static_cast<std::size_t>(i - 1)];
+      const ctvnl::tnlcode& ins = gcdata::element(m.instr, i);
       const int op = ctvnl::code(ins.opcode);
       std::int32_t operand = ins.operand;
       const auto at = static_cast<std::size_t>(operand);
@@ -83,8 +82,7 @@ outcome writecode(std::string_view name, hessiancounts& n) {
   }
   gdutils::wrcodreloc(*h);
   gdutils::wrcodpool(*h, n.constants);
-  for (const std::int32_t old : oldconst)
-    gdutils::wrcodconst(*h, m.pool[static_cast<std::size_t>(old - 1)]);
+  for (const std::int32_t old : oldconst) gdutils::wrcodconst(*h, gcdata::element(m.pool, old));
   if (const std::int32_t err = gdutils::closemod(h); err != 0) {
     writefailed(name, err);
     return outcome::failed;

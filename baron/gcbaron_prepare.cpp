@@ -24,12 +24,10 @@ namespace gcbaron {
 
 namespace {
 
-constexpr std::string_view supportaddress = "support@baronlink.example";
-
 void log(std::string_view text) { gcdata::gclogstat(text); }
 
 // The NLP solver option back to its default, with the warning that says so.
-void resetnlpsolver(const optbaron::toptconvert& bo, std::string_view warning) {
+void resetnlpsolver(optbaron::toptconvert& bo, std::string_view warning) {
   const gcdata::tmodel& m = gcdata::mymodel;
   bo.setdefined(optbaron::ixnlpsol, false);
   const double v = bo.getnumber(optbaron::ixnlpsol);
@@ -54,7 +52,7 @@ void resetnlpsolver(const optbaron::toptconvert& bo, std::string_view warning) {
 
 // The external NLP solver: a solver of the control file's table that can solve NLPs,
 // optionally followed by a dot and digits. False when the control file cannot be read.
-bool checkexternalnlp(const optbaron::toptconvert& bo) {
+bool checkexternalnlp(optbaron::toptconvert& bo) {
   if (!bo.getdefined(optbaron::ixextnlpsolver)) return true;
   const q5rt::sstr s = bo.getactual(optbaron::ixextnlpsolver);
   std::string_view name = s;
@@ -73,7 +71,7 @@ bool checkexternalnlp(const optbaron::toptconvert& bo) {
   gdutils::tcontrolrec rec;
   rec.strs[0] = gcdata::mymodel.ctrlfile;
   if (!gdutils::screadcontrol(rec, msg, table)) {
-    log(q5rt::concat("*** Cannot read control file. Please contact ", supportaddress));
+    log(q5rt::concat("*** Cannot read control file. Please contact ", gcdata::supportaddress));
     log(q5rt::concat("*** Msg=", msg));
     return false;
   }

@@ -458,7 +458,7 @@ class postrun {
       case 8:
         solvestat_ = solvestatus::solverfailure;
         gclogstat("*** BARON development exit barstatus=8");
-        gclogstat(q5rt::concat("*** report to ", supportmail));
+        gclogstat(q5rt::concat("*** report to ", gcdata::supportaddress));
         break;
       case 9:
         solvestat_ = solvestatus::terminatedbysolver;
@@ -468,7 +468,7 @@ class postrun {
       case 10:
         solvestat_ = solvestatus::solverfailure;
         gclogstat("*** BARON syntax errors barstatus=10");
-        gclogstat(q5rt::concat("*** report to ", supportmail));
+        gclogstat(q5rt::concat("*** report to ", gcdata::supportaddress));
         break;
       default:
         solvestat_ = solvestatus::solverfailure;

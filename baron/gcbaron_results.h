@@ -31,7 +31,6 @@ inline constexpr std::size_t maxline = 255;  // longer lines of the result files
 // record's headinfo and tailinfo) that the result reader writes.
 inline constexpr std::size_t headitem3 = 0, headtime = 1, headobjective = 2, headitem6 = 3;
 inline constexpr std::size_t tailiterations = 0, tailbound = 3;
-inline constexpr std::string_view supportmail = "support@baronlink.example";
 
 // The token before the first blank of line (the whole line when it holds none) as a number;
 // line keeps the trimmed rest. 0, or 9999 when the token is not a number. nextr takes "D"

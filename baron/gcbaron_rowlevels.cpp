@@ -93,7 +93,7 @@ int logmatherror(int rc, int ec, const q5rt::sstr& msg, void* /*usermem*/) {
       return 1;
     case ctvnew::rc_system:
       q5rt::output().writeln("*** Illegal mathnew call in baron link");
-      q5rt::output().writeln(q5rt::concat("*** Please report to ", supportmail));
+      q5rt::output().writeln(q5rt::concat("*** Please report to ", gcdata::supportaddress));
       q5rt::output().flush();
       q5rt::halt(1);
     default:

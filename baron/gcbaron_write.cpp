@@ -2,6 +2,8 @@
 // priorities, equations and classes, one statement per equation, the objective and the
 // starting point. While it declares variables and equations the writer records BARON's
 // order of them in the run state.
+#include "baron/gcbaron_write.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -33,6 +35,8 @@ constexpr std::int32_t width = 79;
 constexpr std::int32_t indent = 3;
 constexpr std::int32_t objindent = 14;
 constexpr std::int32_t firstextrinsic = mathnew::funccount;
+
+using gcdata::element;
 
 // Row types and column types of the model record, and the type that the objective
 // variable has while the writer leaves it out.
@@ -96,7 +100,7 @@ void line(const Parts&... parts) {
 
 class writer {
  public:
-  writer(q5rt::textfile& f, const optbaron::toptconvert* bo)
+  writer(q5rt::textfile& f, optbaron::toptconvert* bo)
       : f_(f), bo_(bo), m_(gcdata::mymodel), relaxed_(ctvproc::pdrelaxed.contains(m_.modeltype)) {}
 
   std::int32_t run() {
@@ -148,14 +152,13 @@ class writer {
     piece_ += after;
     return piece_.view();
   }
-  std::int32_t rowtype(std::int32_t r) const { return m_.rowtype[static_cast<std::size_t>(r - 1)]; }
-  std::int32_t coltype(std::int32_t c) const { return m_.coltype[static_cast<std::size_t>(c - 1)]; }
+  std::int32_t rowtype(std::int32_t r) const { return element(m_.rowtype, r); }
+  std::int32_t coltype(std::int32_t c) const { return element(m_.coltype, c); }
   bool isobjvar(std::int32_t c) const { return reform_ && c == m_.objvar; }
   // Rows that BARON gets: not =N=, not the reformulated objective row.
   bool written(std::int32_t r) const { return rowtype(r) != rown && !(reform_ && r == m_.objrow); }
   std::int32_t rowclass(std::int32_t r) const {
-    const auto k = static_cast<std::size_t>(r - 1);
-    return k < state.baronequclass.size() ? state.baronequclass[k] : 0;
+    return gcdata::elementor(state.baronequclass, r, 0);
   }
   // A continuous column in BARON's VARIABLES list (every column in a relaxed model).
   bool continuous(std::int32_t c) const {
@@ -232,10 +235,10 @@ class writer {
     if (!state.equclassused) return;
     if (reform_ && m_.objrow >= 1 &&
         static_cast<std::size_t>(m_.objrow) <= state.baronequclass.size())
-      state.baronequclass[static_cast<std::size_t>(m_.objrow - 1)] = classplain;
+      element(state.baronequclass, m_.objrow) = classplain;
     for (std::int32_t r = 1;
          r <= m_.rows && static_cast<std::size_t>(r) <= state.baronequclass.size(); ++r) {
-      std::int32_t& cls = state.baronequclass[static_cast<std::size_t>(r - 1)];
+      std::int32_t& cls = element(state.baronequclass, r);
       if (rowtype(r) == rown || cls < classplain || cls > classlocal) cls = classplain;
       if (cls == classrelaxonly || cls == classrelaxconvex) ++state.equclass[0];
       if (cls == classconvex || cls == classrelaxconvex) ++state.equclass[1];
@@ -272,11 +275,9 @@ class writer {
       if (type == 1) optionline({bo_->getoptname(ix), ": \"", bo_->getactual(ix), "\";"});
     }
     if (bo_->getdefined(optbaron::ixsecret)) {
-      const q5rt::sstr name = bo_->getoptname(optbaron::ixsecret);
-      const std::int32_t n = bo_->options().optlistcountstr(name);
+      const std::int32_t n = bo_->optstrcount(optbaron::ixsecret);
       for (std::int32_t k = 1; k <= n; ++k) {
-        q5rt::sstr text;
-        (void)bo_->options().optreadfromliststr(name, k, text);
+        q5rt::sstr text = bo_->optstrvalue(optbaron::ixsecret, k);
         for (std::size_t i = 0; i < text.size(); ++i) {
           if (text[i] == '\'') text[i] = '"';
         }
@@ -348,7 +349,7 @@ class writer {
     std::int32_t savedtype = 0;
     if (reform_) {
       savedtype = coltype(m_.objvar);
-      m_.coltype[static_cast<std::size_t>(m_.objvar - 1)] = excluded;
+      element(m_.coltype, m_.objvar) = excluded;
       --m_.boundkindcount[0];
     }
     std::int32_t remaining = 0;
@@ -369,7 +370,7 @@ class writer {
       }
     }
     if (reform_) {
-      m_.coltype[static_cast<std::size_t>(m_.objvar - 1)] = savedtype;
+      element(m_.coltype, m_.objvar) = savedtype;
       ++m_.boundkindcount[0];
     }
   }
@@ -379,8 +380,7 @@ class writer {
   void positives() {
     liutil::declaliststart("POSITIVE_VARIABLES");
     for (std::int32_t c = 1; c <= m_.cols; ++c) {
-      if (continuous(c) && value(m_.collower[static_cast<std::size_t>(c - 1)]) == 0)
-        liutil::declalistitem(colpiece(c));
+      if (continuous(c) && value(element(m_.collower, c)) == 0) liutil::declalistitem(colpiece(c));
     }
     if (state.optphaseone != 0) phaseoneitems(false);
     liutil::declaliststop();
@@ -403,16 +403,12 @@ class writer {
     if (open) line("}");
   }
   void bounds() {
-    const auto lower = [this](std::int32_t c) {
-      return value(m_.collower[static_cast<std::size_t>(c - 1)]);
-    };
-    const auto upper = [this](std::int32_t c) {
-      return value(m_.colupper[static_cast<std::size_t>(c - 1)]);
-    };
+    const auto lower = [this](std::int32_t c) { return value(element(m_.collower, c)); };
+    const auto upper = [this](std::int32_t c) { return value(element(m_.colupper, c)); };
     block(
         "LOWER_BOUNDS",
         [&](std::int32_t c) {
-          const double v = m_.collower[static_cast<std::size_t>(c - 1)];
+          const double v = element(m_.collower, c);
           if (v == m_.valmin) return false;
           if (relaxed_) return lower(c) != 0;
           const std::int32_t t = coltype(c);
@@ -423,7 +419,7 @@ class writer {
     block(
         "UPPER_BOUNDS",
         [&](std::int32_t c) {
-          const double v = m_.colupper[static_cast<std::size_t>(c - 1)];
+          const double v = element(m_.colupper, c);
           if (v == m_.valpin) return false;
           if (relaxed_) return true;
           const std::int32_t t = coltype(c);
@@ -434,9 +430,7 @@ class writer {
   }
   void priorities() {
     if (relaxed_ || m_.colpriority.size() < static_cast<std::size_t>(m_.cols)) return;
-    const auto prior = [this](std::int32_t c) {
-      return m_.colpriority[static_cast<std::size_t>(c - 1)];
-    };
+    const auto prior = [this](std::int32_t c) { return element(m_.colpriority, c); };
     block(
         "BRANCHING_PRIORITIES", [&](std::int32_t c) { return prior(c) != 1; }, prior);
   }
@@ -468,9 +462,9 @@ class writer {
   // The nonlinear part of row r as pieces; false when there is none. A row whose code
   // cannot be made a tree is a counted note.
   bool nonlinear(std::int32_t r, bool objective) {
-    const std::int32_t first = m_.rowfirstinstr[static_cast<std::size_t>(r - 1)];
+    const std::int32_t first = element(m_.rowfirstinstr, r);
     if (first == 0) return false;
-    const std::int32_t last = m_.rowlastinstr[static_cast<std::size_t>(r - 1)];
+    const std::int32_t last = element(m_.rowlastinstr, r);
     gcutil::node* root = gcutil::buildtree(first, last, m_.instr, m_.pool);
     if (root == nullptr) {
       refused(q5rt::concat(" Cannot handle the instruction code of equation e", num(r)));
@@ -497,8 +491,7 @@ class writer {
   // The linear terms of row r (without the objective variable when objective); whether
   // a term was written.
   bool linear(std::int32_t r, bool haveterm, bool objective) {
-    for (const zlmspecs::tjacrec* e = m_.rowfirst[static_cast<std::size_t>(r - 1)]; e != nullptr;
-         e = e->rownext) {
+    for (const zlmspecs::tjacrec* e = element(m_.rowfirst, r); e != nullptr; e = e->rownext) {
       if (e->nonlin) continue;
       if (objective && e->col == m_.objvar) continue;
       const double v = objective ? -value(e->jacval) / state.objjacval : value(e->jacval);
@@ -532,7 +525,7 @@ class writer {
         if (t == rowg || t == rowe) liutil::linext(rowpiece(" + W", r));
       }
       piece_ = relation[static_cast<std::size_t>(std::clamp(t, 0, zlmspecs::rowtype_count - 1))];
-      appendnumber(piece_, m_.rowrhs[static_cast<std::size_t>(r - 1)]);
+      appendnumber(piece_, element(m_.rowrhs, r));
       piece_ += ';';
       liutil::lilast(piece_.view());
     }
@@ -571,7 +564,7 @@ class writer {
     liutil::lifirst(q5rt::concat("OBJ: ", sense()), objindent);
     const bool nl = nonlinear(m_.objrow, true);
     const bool haveterm = linear(m_.objrow, nl, true);
-    const double d = value(m_.rowrhs[static_cast<std::size_t>(m_.objrow - 1)]) / state.objjacval;
+    const double d = value(element(m_.rowrhs, m_.objrow)) / state.objjacval;
     if (d == 0 && haveterm) return line(";");
     if (d <= 0) {
       liutil::linext(q5rt::concat(" - ", numtext(std::fabs(d))));
@@ -582,16 +575,14 @@ class writer {
   }
   void startingpoint() {
     if (state.skipstarting) return;
-    const auto level = [this](std::int32_t c) {
-      return m_.collevel[static_cast<std::size_t>(c - 1)];
-    };
+    const auto level = [this](std::int32_t c) { return element(m_.collevel, c); };
     block(
         "STARTING_POINT", [&](std::int32_t c) { return level(c) != 0 && level(c) < m_.valund; },
         level);
   }
 
   q5rt::textfile& f_;
-  const optbaron::toptconvert* bo_;
+  optbaron::toptconvert* bo_;
   gcdata::tmodel& m_;
   const bool relaxed_;
   bool reform_ = false;
@@ -607,8 +598,7 @@ namespace detail {
 char* putcolname(char* at, std::int32_t c) {
   const gcdata::tmodel& m = gcdata::mymodel;
   if (c == m.objvar && !state.objvarname.empty()) return put(at, state.objvarname.view());
-  const std::int32_t t = m.coltype[static_cast<std::size_t>(c - 1)];
-  at = put(at, t >= 0 && t < 7 ? zlmspecs::varstyp[static_cast<std::size_t>(t)] : "x");
+  at = put(at, zlmspecs::varprefix(element(m.coltype, c)));
   return putint(at, c);
 }
 
@@ -620,12 +610,12 @@ void colnametable::build() {
     const auto n = static_cast<std::size_t>(putcolname(name, c) - name);
     if (c == m.objvar || n > slot) continue;
     std::fill(name + n, name + slot, '\0');
-    std::memcpy(&slots_[static_cast<std::size_t>(c - 1)], name, slot);
+    std::memcpy(&element(slots_, c), name, slot);
   }
 }
 
 char* colnametable::put(char* at, std::int32_t c) const {
-  const std::uint64_t s = slots_[static_cast<std::size_t>(c - 1)];
+  const std::uint64_t s = element(slots_, c);
   if (s == 0) return putcolname(at, c);
   std::memcpy(at, &s, slot);  // whole: one fixed-length copy
   // The characters are the nonzero bytes at the start; which end holds them in the
@@ -637,7 +627,7 @@ char* colnametable::put(char* at, std::int32_t c) const {
 
 }  // namespace detail
 
-std::int32_t writedotbar(q5rt::textfile& f, const optbaron::toptconvert* bo) {
+std::int32_t writedotbar(q5rt::textfile& f, optbaron::toptconvert* bo) {
   return writer(f, bo).run();
 }
 

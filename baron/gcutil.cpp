@@ -71,8 +71,8 @@ q5rt::sstr addanchor(std::string_view name) {
 double getobjjacval() {
   const gcdata::tmodel& m = gcdata::mymodel;
   if (m.objrow < 1 || static_cast<std::size_t>(m.objrow) > m.rowfirst.size()) return 1.0;
-  for (const zlmspecs::tjacrec* e = m.rowfirst[static_cast<std::size_t>(m.objrow) - 1];
-       e != nullptr; e = e->rownext) {
+  for (const zlmspecs::tjacrec* e = gcdata::element(m.rowfirst, m.objrow); e != nullptr;
+       e = e->rownext) {
     if (e->col == m.objvar) return e->jacval;
   }
   return 1.0;
@@ -124,23 +124,13 @@ void linebuf::writeln(q5rt::textfile& f) {
   n_ = 0;
 }
 
-std::int32_t coltype(std::int32_t c) {
-  const auto& t = gcdata::mymodel.coltype;
-  if (c < 1 || static_cast<std::size_t>(c) > t.size()) return -1;
-  return t[static_cast<std::size_t>(c) - 1];
-}
+std::int32_t coltype(std::int32_t c) { return gcdata::elementor(gcdata::mymodel.coltype, c, -1); }
 
 std::int32_t colsosset(std::int32_t c) {
-  const auto& s = gcdata::mymodel.colsosset;
-  if (c < 1 || static_cast<std::size_t>(c) > s.size()) return 0;
-  return s[static_cast<std::size_t>(c) - 1];
+  return gcdata::elementor(gcdata::mymodel.colsosset, c, 0);
 }
 
-std::string_view prefix(std::int32_t c) {
-  const std::int32_t t = coltype(c);
-  if (t < 0 || static_cast<std::size_t>(t) >= zlmspecs::varstyp.size()) return zlmspecs::varstyp[0];
-  return zlmspecs::varstyp[static_cast<std::size_t>(t)];
-}
+std::string_view prefix(std::int32_t c) { return zlmspecs::varprefix(coltype(c)); }
 
 bool issos(std::int32_t c) {
   const std::int32_t t = coltype(c);

@@ -52,7 +52,7 @@ class extraction {
   static bool usable(const zlmspecs::tjacrec* e) {
     return !e->nonlin && std::fabs(e->jacval) > 1e-100;
   }
-  std::int32_t rowtype(std::int32_t r) const { return m_.rowtype[static_cast<std::size_t>(r) - 1]; }
+  std::int32_t rowtype(std::int32_t r) const { return gcdata::element(m_.rowtype, r); }
   std::int32_t& rowstate(std::int32_t r) { return rowstate_[static_cast<std::size_t>(r)]; }
   std::int32_t& colstate(std::int32_t c) { return colstate_[static_cast<std::size_t>(c)]; }
   std::int32_t& rowat(std::int32_t p) { return m_.defrowlist[static_cast<std::size_t>(p)]; }
@@ -108,7 +108,7 @@ class extraction {
 
   // The column has a usable element in an =E= row.
   bool definesome(std::int32_t j) const {
-    for (const zlmspecs::tjacrec* e = m_.colfirst[static_cast<std::size_t>(j) - 1]; e != nullptr;
+    for (const zlmspecs::tjacrec* e = gcdata::element(m_.colfirst, j); e != nullptr;
          e = e->colnext) {
       if (usable(e) && equalityrow(e)) return true;
     }
@@ -116,7 +116,7 @@ class extraction {
   }
 
   void release(std::int32_t c) {
-    for (const zlmspecs::tjacrec* e = m_.colfirst[static_cast<std::size_t>(c) - 1]; e != nullptr;
+    for (const zlmspecs::tjacrec* e = gcdata::element(m_.colfirst, c); e != nullptr;
          e = e->colnext) {
       --A(e->row);
       if (usable(e)) --B(e->row);
@@ -168,7 +168,7 @@ class extraction {
       const std::int32_t before = m_.defcount;
       const std::int32_t usablecount = B(r);
       bool kept = false;
-      for (const zlmspecs::tjacrec* e = m_.rowfirst[static_cast<std::size_t>(r) - 1]; e != nullptr;
+      for (const zlmspecs::tjacrec* e = gcdata::element(m_.rowfirst, r); e != nullptr;
            e = e->rownext) {
         const std::int32_t c = e->col;
         if (colstate(c) != colcandidate) continue;

@@ -12,6 +12,7 @@
 #include "baron/gcutil.h"
 #include "baron/gcutil_internal.h"
 #include "funclib/genextfunc.h"
+#include "instance/gcdata.h"
 
 namespace gcutil {
 
@@ -89,7 +90,7 @@ class differ {
     const std::int32_t to = stack_[k].srcend;
     const std::int32_t start = length_;
     for (std::int32_t p = from; p <= to; ++p) {
-      const ctvnl::tnlcode& ins = code_[static_cast<std::size_t>(p) - 1];
+      const ctvnl::tnlcode& ins = gcdata::element(code_, p);
       emit(ins.opcode, ins.operand);
     }
     if (overflow_) return;
@@ -126,7 +127,7 @@ class differ {
   void cannot(std::string_view what) { outline(q5rt::concat(cannotdiff, what)); }
 
   std::int32_t step(std::int32_t k, std::int32_t last) {
-    const ctvnl::tnlcode ins = code_[static_cast<std::size_t>(k) - 1];
+    const ctvnl::tnlcode ins = gcdata::element(code_, k);
     const std::int32_t a = ins.operand;
     const bool col = a == column_;
     need(static_cast<std::size_t>(ctvnl::effect(ins.opcode).pops));

@@ -24,7 +24,6 @@ namespace gcutil {
 
 namespace {
 
-constexpr std::string_view supportaddress = "support@baronlink.example";
 constexpr std::size_t maxstack = 200;
 constexpr std::int32_t maxbadrows = 20;
 constexpr double negligible = 1e-100;
@@ -101,7 +100,7 @@ class analysis {
     stack_.clear();
     msg.clear();
     for (std::int32_t k = first; k <= last && msg.empty(); ++k) {
-      const ctvnl::tnlcode& in = m.instr[static_cast<std::size_t>(k - 1)];
+      const ctvnl::tnlcode& in = gcdata::element(m.instr, k);
       if (in.opcode == ctvnl::opcode::store) break;
       if (in.opcode == ctvnl::opcode::funcargn && k < last) {
         step(in, &m.instr[static_cast<std::size_t>(k)], msg);
@@ -111,7 +110,8 @@ class analysis {
       }
     }
     if (msg.empty() && stack_.size() != 1)
-      msg = "stack not equal to one, please report to support " + std::string(supportaddress);
+      msg =
+          "stack not equal to one, please report to support " + std::string(gcdata::supportaddress);
     if (!msg.empty()) return std::nullopt;
     rowresult r;
     r.p = std::move(stack_.back());
@@ -130,11 +130,7 @@ class analysis {
   }
 
  private:
-  static double pool(std::int32_t k) {
-    const auto& p = gcdata::mymodel.pool;
-    return k >= 1 && static_cast<std::size_t>(k) <= p.size() ? p[static_cast<std::size_t>(k - 1)]
-                                                             : 0.0;
-  }
+  static double pool(std::int32_t k) { return gcdata::elementor(gcdata::mymodel.pool, k, 0.0); }
   bool push(poly p, std::string& msg) {
     if (stack_.size() >= maxstack) return msg = "stack overflow", false;
     stack_.push_back(std::move(p));
@@ -142,7 +138,7 @@ class analysis {
   }
   bool need(std::size_t n, std::string& msg) {
     if (stack_.size() >= n) return true;
-    msg = "stack not equal to one, please report to support " + std::string(supportaddress);
+    msg = "stack not equal to one, please report to support " + std::string(gcdata::supportaddress);
     return false;
   }
   // The entries that the instruction takes are on the stack.
@@ -277,7 +273,7 @@ class analysis {
       default:
         msg = "cannot analyze instruction " +
               std::string(ctvnl::nlcodetxt[static_cast<std::size_t>(ctvnl::code(in.opcode))]) +
-              " report to support " + std::string(supportaddress);
+              " report to support " + std::string(gcdata::supportaddress);
         return;
     }
   }
@@ -306,7 +302,7 @@ class analysis {
     if (call == nullptr || call->opcode != ctvnl::opcode::callargn) {
       msg = "cannot analyze instruction " +
             std::string(ctvnl::nlcodetxt[ctvnl::code(ctvnl::opcode::funcargn)]) +
-            " report to support " + std::string(supportaddress);
+            " report to support " + std::string(gcdata::supportaddress);
       return;
     }
     if (call->operand != fnpoly) return void(msg = nonlinear(call->operand));

@@ -50,7 +50,7 @@ class treebuilder {
  private:
   // One instruction; the count of further instructions it used.
   std::int32_t step(std::int32_t k, std::int32_t last) {
-    const ctvnl::tnlcode& ins = code_[static_cast<std::size_t>(k) - 1];
+    const ctvnl::tnlcode& ins = gcdata::element(code_, k);
     const std::int32_t a = ins.operand;
     if (!need(ctvnl::effect(ins.opcode).pops, k)) return 0;
     switch (ins.opcode) {
@@ -184,7 +184,7 @@ class treebuilder {
 
   // A pool constant: its magnitude, under a negation when the entry is negative.
   node* constant(std::int32_t k) {
-    const double v = pool_[static_cast<std::size_t>(k) - 1];
+    const double v = gcdata::element(pool_, k);
     node* c = leaf(opcode::pushi, k);
     c->value = std::fabs(v);
     return v < 0 ? over(opcode::umin, 0, c, nullptr) : c;
@@ -204,17 +204,17 @@ class treebuilder {
 
   bool need(std::int32_t n, std::int32_t k) {
     if (height_ >= n) return true;
-    refuse(opname(code_[static_cast<std::size_t>(k) - 1].opcode), k);
+    refuse(opname(gcdata::element(code_, k).opcode), k);
     return false;
   }
   bool column(std::int32_t c, std::int32_t k) {
     if (c >= 1 && c <= gcdata::mymodel.cols) return true;
-    refuse(opname(code_[static_cast<std::size_t>(k) - 1].opcode), k);
+    refuse(opname(gcdata::element(code_, k).opcode), k);
     return false;
   }
   bool poolentry(std::int32_t p, std::int32_t k) {
     if (p >= 1 && static_cast<std::size_t>(p) <= pool_.size()) return true;
-    refuse(opname(code_[static_cast<std::size_t>(k) - 1].opcode), k);
+    refuse(opname(gcdata::element(code_, k).opcode), k);
     return false;
   }
 
@@ -328,7 +328,7 @@ void dumpnllisting(q5rt::textfile& f, codespan code, std::span<const double> poo
                    std::int32_t first, std::int32_t last) {
   for (std::int32_t k = std::max(first, 1); k <= last && static_cast<std::size_t>(k) <= code.size();
        ++k) {
-    const ctvnl::tnlcode& ins = code[static_cast<std::size_t>(k) - 1];
+    const ctvnl::tnlcode& ins = gcdata::element(code, k);
     const int op = ctvnl::code(ins.opcode);
     if (ins.opcode == opcode::header) f.writeln();
     f.write_integer(k, 6);
@@ -347,7 +347,7 @@ void dumpnllisting(q5rt::textfile& f, codespan code, std::span<const double> poo
       f.write(q5rt::concat("v", detail::num(ins.operand)));
     } else if (ctvnl::pushimmed.contains(op)) {
       if (ins.operand >= 1 && static_cast<std::size_t>(ins.operand) <= pool.size())
-        f.write(strutilx::dbltostr(pool[static_cast<std::size_t>(ins.operand) - 1]));
+        f.write(strutilx::dbltostr(gcdata::element(pool, ins.operand)));
     } else if (isfunccall(ins.opcode)) {
       f.write(genextfunc::genericfuncname(ins.operand));
     }

@@ -25,7 +25,7 @@ constexpr std::int32_t firstdotnr = 105;
 toptconvert::toptconvert(optdodef::tzlmoptions& options)
     : toptset(options, optset::setdesc{"optbaron.def", optnamemap}) {}
 
-std::int32_t toptconvert::optgetzolm() const {
+std::int32_t toptconvert::optgetzolm() {
   for (const zolmcopy& c : zolmcopies) {
     double value = 0;
     if (gcdata::gcgetzolmopt(c.key, value)) setnumbernr(c.nr, value);
@@ -35,11 +35,11 @@ std::int32_t toptconvert::optgetzolm() const {
 
 void toptconvert::optdotrecord(std::int32_t k, dotrecord& rec) const {
   std::int32_t nr = 0;
-  (void)options().optgetdotoptnr(k, rec.symbol, nr, rec.dimension, rec.value);
+  (void)reader().optgetdotoptnr(k, rec.symbol, nr, rec.dimension, rec.value);
   rec.kind = nr >= firstdotnr && nr < firstdotnr + 4 ? nr - firstdotnr : -1;
   const std::int32_t n = std::min(rec.dimension, maxdotlabels);
   for (std::int32_t p = 1; p <= n; ++p) {
-    (void)options().optgetdotoptuel(k, p, rec.labels[static_cast<std::size_t>(p - 1)]);
+    (void)reader().optgetdotoptuel(k, p, rec.labels[static_cast<std::size_t>(p - 1)]);
   }
 }
 

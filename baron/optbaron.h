@@ -73,7 +73,7 @@ class toptconvert : public optset::toptset {
  public:
   explicit toptconvert(optdodef::tzlmoptions& options);
   // Copies the control file's option values into their options; the message count.
-  std::int32_t optgetzolm() const;
+  std::int32_t optgetzolm();
   // Dot option k (1-based); labels beyond maxdotlabels are not read.
   void optdotrecord(std::int32_t k, dotrecord& rec) const;
 };

@@ -34,7 +34,7 @@ class toptconvert : public optset::toptset {
  public:
   explicit toptconvert(optdodef::tzlmoptions& options);
   // No control values are copied: logs and clears the messages; their count.
-  std::int32_t optgetzolm() const { return optreporterrors(); }
+  std::int32_t optgetzolm() { return optreporterrors(); }
   // The conversion set has no dot options: the outputs stay as passed.
   void optdotrecord(std::int32_t /*k*/) const {}
 };

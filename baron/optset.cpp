@@ -86,7 +86,7 @@ double toptset::value(std::int32_t nr, bool second) const {
   }
 }
 
-void toptset::setvalue(std::int32_t nr, double value, bool second) const {
+void toptset::setvalue(std::int32_t nr, double value, bool second) {
   switch (datatypenr(nr)) {
     case typeint:
       (void)(second ? options_->optsetint2nr(nr, roundint(value))
@@ -101,12 +101,12 @@ void toptset::setvalue(std::int32_t nr, double value, bool second) const {
 }
 
 double toptset::getnumber(std::uint8_t index) const { return value(number(index), false); }
-void toptset::setnumbernr(std::int32_t nr, double v) const { setvalue(nr, v, false); }
-void toptset::setnumber(std::uint8_t index, double v) const { setvalue(number(index), v, false); }
+void toptset::setnumbernr(std::int32_t nr, double v) { setvalue(nr, v, false); }
+void toptset::setnumber(std::uint8_t index, double v) { setvalue(number(index), v, false); }
 double toptset::getnumber2(std::uint8_t index) const { return value(number(index), true); }
-void toptset::setnumber2(std::uint8_t index, double v) const { setvalue(number(index), v, true); }
+void toptset::setnumber2(std::uint8_t index, double v) { setvalue(number(index), v, true); }
 
-void toptset::setdefined(std::uint8_t index, bool defined) const {
+void toptset::setdefined(std::uint8_t index, bool defined) {
   const std::int32_t nr = number(index);
   if (!defined) {
     (void)options_->optresetnr(nr);
@@ -133,7 +133,7 @@ q5rt::sstr toptset::getactual(std::uint8_t index) const {
   return value;
 }
 
-void toptset::setactual(std::uint8_t index, std::string_view value) const {
+void toptset::setactual(std::uint8_t index, std::string_view value) {
   const std::int32_t nr = number(index);
   if (datatypenr(nr) == typestr) (void)options_->optsetstrnr(nr, q5rt::sstr::cut(value));
 }
@@ -167,7 +167,7 @@ std::int32_t toptset::optref(std::uint8_t index) const {
   return ref;
 }
 
-std::int32_t toptset::optreporterrors() const {
+std::int32_t toptset::optreporterrors() {
   const std::int32_t count = options_->doptmessagecount();
   for (std::int32_t k = 1; k <= count; ++k) {
     q5rt::sstr text;
@@ -179,12 +179,12 @@ std::int32_t toptset::optreporterrors() const {
   return count;
 }
 
-std::int32_t toptset::optdefine() const {
+std::int32_t toptset::optdefine() {
   (void)options_->optreaddefinition(q5rt::concat(gcdata::mymodel.sysdir, desc_.deffile));
   return optreporterrors();
 }
 
-std::int32_t toptset::optreadoptions() const {
+std::int32_t toptset::optreadoptions() {
   if (gcdata::mymodel.useoptfile == 0) return 0;
   gcdata::gclogstat("--- Using Option File");
   (void)options_->optechoset(1);

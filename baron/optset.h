@@ -47,7 +47,6 @@ class toptset {
  public:
   toptset(optdodef::tzlmoptions& options, setdesc desc) : options_(&options), desc_(desc) {}
 
-  [[nodiscard]] optdodef::tzlmoptions& options() const { return *options_; }
   // The option library's number of an index (0 for an index beyond the table).
   [[nodiscard]] std::int32_t number(std::uint8_t index) const;
 
@@ -59,38 +58,43 @@ class toptset {
   [[nodiscard]] std::int32_t gettype(std::uint8_t index) const;
   [[nodiscard]] std::int32_t getgroup(std::uint8_t index) const;
   [[nodiscard]] double getnumber(std::uint8_t index) const;
-  void setnumber(std::uint8_t index, double value) const;
+  void setnumber(std::uint8_t index, double value);
   [[nodiscard]] double getnumber2(std::uint8_t index) const;
-  void setnumber2(std::uint8_t index, double value) const;
-  void setdefined(std::uint8_t index, bool defined) const;
+  void setnumber2(std::uint8_t index, double value);
+  void setdefined(std::uint8_t index, bool defined);
   [[nodiscard]] q5rt::sstr getactual(std::uint8_t index) const;
-  void setactual(std::uint8_t index, std::string_view value) const;
+  void setactual(std::uint8_t index, std::string_view value);
   [[nodiscard]] std::int32_t optstrcount(std::uint8_t index) const;
   [[nodiscard]] q5rt::sstr optstrvalue(std::uint8_t index, std::int32_t position) const;
   [[nodiscard]] char opttypeid(std::uint8_t index) const;
   [[nodiscard]] std::int32_t optref(std::uint8_t index) const;
 
   // Reads the definition file (system directory + deffile); the messages count.
-  std::int32_t optdefine() const;
+  std::int32_t optdefine();
   // Logs and clears the option library's messages; their count.
-  std::int32_t optreporterrors() const;
+  std::int32_t optreporterrors();
   // Reads the user's option file when the control file asks for one; the message count.
-  std::int32_t optreadoptions() const;
+  std::int32_t optreadoptions();
   // The number of dot options read from the option file.
   [[nodiscard]] std::int32_t optdotcount() const;
 
   // The data type of an option number (optgetinfonr).
   [[nodiscard]] std::int32_t datatypenr(std::int32_t nr) const;
   // Sets an integer or double option by number; other data types are left alone.
-  void setnumbernr(std::int32_t nr, double value) const;
+  void setnumbernr(std::int32_t nr, double value);
 
  private:
   // An integer or double option's first or second value.
   [[nodiscard]] double value(std::int32_t nr, bool second) const;
-  void setvalue(std::int32_t nr, double value, bool second) const;
+  void setvalue(std::int32_t nr, double value, bool second);
 
   optdodef::tzlmoptions* options_;
   setdesc desc_;
+
+ protected:
+  // The option object for the readers of a derived set (the object's methods are not
+  // const, reading ones included).
+  [[nodiscard]] optdodef::tzlmoptions& reader() const { return *options_; }
 };
 
 // An integer option's value: rounded half away from zero, clamped to 32 bits.

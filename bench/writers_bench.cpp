@@ -67,10 +67,10 @@ void buildmodel() {
       const std::int32_t r = (j + k * 9973) % size + 1;
       zlmspecs::tjacrec& e = m.jacelements.emplace_back();
       e = {1.0 + 1.0 / (j + k), nullptr, nullptr, nullptr, r, j, false};
-      (previous != nullptr ? previous->colnext : m.colfirst[static_cast<std::size_t>(j) - 1]) = &e;
+      (previous != nullptr ? previous->colnext : gcdata::element(m.colfirst, j)) = &e;
       previous = &e;
       auto& last = rowlast[static_cast<std::size_t>(r) - 1];
-      (last != nullptr ? last->rownext : m.rowfirst[static_cast<std::size_t>(r) - 1]) = &e;
+      (last != nullptr ? last->rownext : gcdata::element(m.rowfirst, r)) = &e;
       last = &e;
     }
   }

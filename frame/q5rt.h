@@ -118,8 +118,6 @@ struct source_location {
                                            int line = __builtin_LINE()) noexcept {
     return {file, line};
   }
-  constexpr const char* file_name() const { return file; }
-  constexpr int line_number() const { return line; }
   const char* file = "";
   int line = 0;
 };

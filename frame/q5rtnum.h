@@ -165,6 +165,18 @@ inline constexpr std::array<char, 200> digitpairs = [] {
   return t;
 }();
 
+// 10^k for k = 0..22: every power of ten that a double holds exactly (each one the exact
+// product of the one before and 10), for scaling by one correctly rounded operation.
+inline constexpr std::array<double, 23> exacttens = [] {
+  std::array<double, 23> t{};
+  double p = 1.0;
+  for (double& v : t) {
+    v = p;
+    p *= 10.0;
+  }
+  return t;
+}();
+
 // Decimal digits of a double: the value is 0.d1d2... times ten to the power point
 // (the point stands after `point` digits), with the sign bit apart. A word ("+Inf",
 // "-Inf", "Nan") stands in place of digits for infinities and NaN.

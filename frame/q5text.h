@@ -77,8 +77,6 @@ class textfile {
   void flush();
 
   [[nodiscard]] bool is_open() const { return mode_ != mode::closed; }
-  [[nodiscard]] bool is_input() const { return mode_ == mode::input; }
-  [[nodiscard]] bool is_output() const { return mode_ == mode::output; }
 
   // I/O checking: on, every failure raises io_error at once (the result is not kept).
   void set_iocheck(bool on) { check_ = on; }

@@ -19,22 +19,14 @@ struct digitstring {
   int point = 0;
 };
 
-constexpr auto pow10table = [] {
-  std::array<double, 18> t{};
-  double p = 1.0;
-  for (double& v : t) {
-    v = p;
-    p *= 10.0;
-  }
-  return t;
-}();
+using q5rt::exacttens;
 // Digit counts beyond every double's digits (1074 fraction digits, 309 integer ones).
 constexpr int maxcount = 1100;
 // The big steps of the scaling: 10^256, 10^128, 10^64, 10^32, 10^16.
 constexpr std::array<int, 5> bigsteps = {256, 128, 64, 32, 16};
 
 double pow10(int k) {
-  return k < static_cast<int>(pow10table.size()) ? pow10table[k] : std::pow(10.0, k);
+  return k < static_cast<int>(exacttens.size()) ? exacttens[k] : std::pow(10.0, k);
 }
 
 void striptrailingzeros(std::string& d) {
@@ -116,8 +108,8 @@ digitstring shortestdigits(double ax) {
 
 // |x| > 0 scaled into [10^(c-1), 10^c) and rounded: c digits and the position.
 digitstring scaledsignificant(double ax, int c) {
-  const double lo = pow10table[static_cast<std::size_t>(c - 1)];
-  const double hi = pow10table[static_cast<std::size_t>(c)];
+  const double lo = exacttens[static_cast<std::size_t>(c - 1)];
+  const double hi = exacttens[static_cast<std::size_t>(c)];
   int e = 0;
   for (int step : bigsteps)
     while (ax / pow10(step) >= lo) {
@@ -126,8 +118,8 @@ digitstring scaledsignificant(double ax, int c) {
     }
   if (ax >= hi) {
     int p = 1;
-    while (ax / pow10table[static_cast<std::size_t>(p)] >= hi) ++p;
-    ax /= pow10table[static_cast<std::size_t>(p)];
+    while (ax / exacttens[static_cast<std::size_t>(p)] >= hi) ++p;
+    ax /= exacttens[static_cast<std::size_t>(p)];
     e += p;
   }
   for (int step : bigsteps)
@@ -137,8 +129,8 @@ digitstring scaledsignificant(double ax, int c) {
     }
   if (ax < lo) {
     int p = 1;
-    while (ax * pow10table[static_cast<std::size_t>(p)] < lo) ++p;
-    ax *= pow10table[static_cast<std::size_t>(p)];
+    while (ax * exacttens[static_cast<std::size_t>(p)] < lo) ++p;
+    ax *= exacttens[static_cast<std::size_t>(p)];
     e -= p;
   }
   double r = realround(ax);
@@ -174,7 +166,7 @@ digitstring scaledfixed(double ax, int count) {
         ax /= pow10(step);
         left -= step;
       }
-    ax /= pow10table[static_cast<std::size_t>(left)];
+    ax /= exacttens[static_cast<std::size_t>(left)];
     m = count;
   }
   const double r = realround(ax);

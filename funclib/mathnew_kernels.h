@@ -1,4 +1,5 @@
-// Special-function kernels of the function library and the evaluators built on them.
+// Special-function kernels of the function library (mathnew_kernels.cpp) and the evaluators
+// built on them (mathnew_evaluators.cpp).
 //
 // Kernels are pure functions of doubles; where one can fail it returns a flag through an
 // out argument (0: success) and its caller decides the error report. The plain kernels

@@ -61,7 +61,14 @@ inline constexpr std::array<std::string_view, opcode_count> nlcodetxt = {
     "Header    ", "End       ", "CallArg1  ", "CallArg2  ", "CallArgN  ", "FuncArgN  ",
     "MulIAdd   ", "PushZero  ", "Chk       ", "AddO      ", "PushO     ", "Invoc     ",
     "StackIn   "};
-static_assert(nlcodetxt.size() == 31);
+// Every opcode has its name: an entry left out of the list stays empty and fails here.
+constexpr bool nlcodetxtok() {
+  for (const std::string_view t : nlcodetxt) {
+    if (t.size() != 10) return false;
+  }
+  return true;
+}
+static_assert(nlcodetxtok());
 
 // One instruction: opcode byte and signed 32-bit operand. A byte read from a file may
 // hold a value above stackin; readers check it against opcode_count.

@@ -26,14 +26,6 @@ constexpr std::string_view failedwrite = "*** failed write on solution: ";
 constexpr std::int32_t tailindex[] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
 static_assert(std::size(tailindex) == std::tuple_size_v<decltype(tmodel::tailinfo)>);
 
-// Element i (from 1) of a row or column array, or the fallback when the array does not
-// reach it (a load that failed part way).
-template <typename T>
-T item(const std::vector<T>& v, std::int32_t i, T fallback) {
-  return i >= 1 && static_cast<std::size_t>(i) <= v.size() ? v[static_cast<std::size_t>(i - 1)]
-                                                           : fallback;
-}
-
 void logrc(std::string_view head, std::string_view name, std::int32_t rc) {
   statlib::gclog(q5rt::concat(head, name));
   statlib::gclog(q5rt::concat("*** RC=", q5rt::Q5_Str_i0(rc), " ", q5rt::syserrortext(rc)));
@@ -53,9 +45,9 @@ void removeincomplete(std::string_view name) {
 // no Jacobian element. A NaN marginal counts as carried.
 double objmarginals(const tmodel& m) {
   if (m.objvar < 1 || m.objvar > m.cols) return 1.0;  // absent or not a column
-  for (const zlmspecs::tjacrec* e = item<elemptr>(m.colfirst, m.objvar, nullptr); e != nullptr;
+  for (const zlmspecs::tjacrec* e = elementor(m.colfirst, m.objvar, nullptr); e != nullptr;
        e = e->colnext) {
-    if (!(item(m.rowmarginal, e->row, zlmspecs::valna) == zlmspecs::valna)) return 1.0;
+    if (!(elementor(m.rowmarginal, e->row, zlmspecs::valna) == zlmspecs::valna)) return 1.0;
   }
   return 0.0;
 }
@@ -81,11 +73,11 @@ void writetail(gdutils::tmodfile& h, const tmodel& m) {
 // basic.
 void writeunsolved(gdutils::tmodfile& h, const tmodel& m) {
   for (std::int32_t i = 1; i <= m.rows; ++i) {
-    gdutils::wrsolrec(h, 0, 3, 0.0, item(m.rowmarginal, i, 0.0));
+    gdutils::wrsolrec(h, 0, 3, 0.0, elementor(m.rowmarginal, i, 0.0));
   }
   gdutils::wrsolrowsdone(h);
   for (std::int32_t j = 1; j <= m.cols; ++j) {
-    gdutils::wrsolrec(h, 0, 3, item(m.collevel, j, 0.0), item(m.colmarginal, j, 0.0));
+    gdutils::wrsolrec(h, 0, 3, elementor(m.collevel, j, 0.0), elementor(m.colmarginal, j, 0.0));
   }
 }
 
@@ -96,21 +88,21 @@ void writesolved(gdutils::tmodfile& h, const tmodel& m, bool scaled) {
   for (std::int32_t i = 1; i <= m.rows; ++i) {
     double scale = 1.0;
     if (scaled) {
-      const std::int32_t match = item(m.rowmatch, i, 0);
+      const std::int32_t match = elementor(m.rowmatch, i, 0);
       if (match >= 1 && match <= m.cols) {  // any other match is no match
-        scale = item(m.colscale, match, 1.0);
+        scale = elementor(m.colscale, match, 1.0);
         rowofcol[static_cast<std::size_t>(match - 1)] = i;
       }
     }
-    gdutils::wrsolrecex(h, item(m.rowstatus, i, 0), item(m.rowbasis, i, 0),
-                        item(m.rowlevel, i, 0.0), item(m.rowmarginal, i, 0.0), scale);
+    gdutils::wrsolrecex(h, elementor(m.rowstatus, i, 0), elementor(m.rowbasis, i, 0),
+                        elementor(m.rowlevel, i, 0.0), elementor(m.rowmarginal, i, 0.0), scale);
   }
   gdutils::wrsolrowsdone(h);
   for (std::int32_t j = 1; j <= m.cols; ++j) {
     const std::int32_t row = scaled ? rowofcol[static_cast<std::size_t>(j - 1)] : -1;
-    const double scale = row > 0 ? item(m.rowscale, row, 1.0) : 1.0;
-    gdutils::wrsolrecex(h, item(m.colstatus, j, 0), item(m.colbasis, j, 0),
-                        item(m.collevel, j, 0.0), item(m.colmarginal, j, 0.0), scale);
+    const double scale = row > 0 ? elementor(m.rowscale, row, 1.0) : 1.0;
+    gdutils::wrsolrecex(h, elementor(m.colstatus, j, 0), elementor(m.colbasis, j, 0),
+                        elementor(m.collevel, j, 0.0), elementor(m.colmarginal, j, 0.0), scale);
   }
 }
 

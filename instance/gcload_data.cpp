@@ -29,8 +29,8 @@ namespace gcload {
 
 namespace {
 
-using detail::at;
 using detail::within;
+using gcdata::element;
 using gcdata::tmodel;
 using q5rt::Q5_Str_i0;
 
@@ -156,11 +156,11 @@ class codereader {
       std::int32_t operand = 0;
       if (!gdutils::rdcodrec(h_, opcode, operand)) return readfailed();
       if (!checkinstruction(opcode, operand)) return false;
-      at(m_.instr, pos_) = {static_cast<ctvnl::opcode>(opcode), operand};
+      element(m_.instr, pos_) = {static_cast<ctvnl::opcode>(opcode), operand};
       if (opcode == ctvnl::code(ctvnl::opcode::header)) rowstart = pos_;
       if (opcode == ctvnl::code(ctvnl::opcode::store)) {
-        at(m_.rowfirstinstr, operand) = rowstart;
-        at(m_.rowlastinstr, operand) = pos_;
+        element(m_.rowfirstinstr, operand) = rowstart;
+        element(m_.rowlastinstr, operand) = pos_;
         laststore = pos_;
       }
     }
@@ -236,7 +236,7 @@ class codereader {
           q5rt::concat("constant count ", Q5_Str_i0(count), " outside ", range(0, m_.poolsize)));
     }
     for (std::int32_t k = 1; k <= count; ++k) {
-      if (!gdutils::rdcodconst(h_, at(m_.pool, k))) return readfailed();
+      if (!gdutils::rdcodconst(h_, element(m_.pool, k))) return readfailed();
     }
     return true;
   }
@@ -360,8 +360,8 @@ class matrixreader {
     e.row = d.row;
     e.col = j;
     e.nonlin = d.nonlin;
-    gcdata::elemptr& last = at(m_.collast, j);
-    (last == nullptr ? at(m_.colfirst, j) : last->colnext) = &e;
+    gcdata::elemptr& last = element(m_.collast, j);
+    (last == nullptr ? element(m_.colfirst, j) : last->colnext) = &e;
     last = &e;
     return true;
   }
@@ -377,11 +377,11 @@ class matrixreader {
 void linkrows(tmodel& m) {
   m.jacelements.foreach_reverse([&m](zlmspecs::tjacrec& e) {
     const std::int32_t r = e.row;
-    if (at(m.rowlast, r) == nullptr) at(m.rowlast, r) = &e;
-    e.rownext = std::exchange(at(m.rowfirst, r), &e);
+    if (element(m.rowlast, r) == nullptr) element(m.rowlast, r) = &e;
+    e.rownext = std::exchange(element(m.rowfirst, r), &e);
     if (!e.nonlin) return;
-    if (at(m.rownllast, r) == nullptr) at(m.rownllast, r) = &e;
-    e.rownlnext = std::exchange(at(m.rownlfirst, r), &e);
+    if (element(m.rownllast, r) == nullptr) element(m.rownllast, r) = &e;
+    e.rownlnext = std::exchange(element(m.rownlfirst, r), &e);
   });
 }
 

@@ -24,29 +24,29 @@ std::int32_t boundkind(const gcdata::tmodel& m, double lower, double upper) {
 }  // namespace
 
 void storerow(gcdata::tmodel& m, std::int32_t i, const gdutils::matrow& r) {
-  at(m.rowtype, i) = r.type;
-  at(m.rowrhs, i) = r.rhs;
-  at(m.rowmarginal, i) = r.marginal;
-  at(m.rowmatch, i) = r.match;
-  if (!m.rowscale.empty()) at(m.rowscale, i) = r.scale;
+  element(m.rowtype, i) = r.type;
+  element(m.rowrhs, i) = r.rhs;
+  element(m.rowmarginal, i) = r.marginal;
+  element(m.rowmatch, i) = r.match;
+  if (!m.rowscale.empty()) element(m.rowscale, i) = r.scale;
 }
 
 void storecolumn(gcdata::tmodel& m, std::int32_t j, const gdutils::matcol& c,
                  std::int32_t& fixedcols, std::array<std::int32_t, 3>& boundkindcount) {
-  at(m.coltype, j) = c.type;
-  at(m.collower, j) = c.lower;
-  at(m.collevel, j) = c.level;
-  at(m.colupper, j) = c.upper;
-  at(m.colmarginal, j) = c.marginal;
-  at(m.colpriority, j) = c.priority;
-  at(m.colsosset, j) = c.sosset;
-  if (!m.colscale.empty()) at(m.colscale, j) = c.scale;
+  element(m.coltype, j) = c.type;
+  element(m.collower, j) = c.lower;
+  element(m.collevel, j) = c.level;
+  element(m.colupper, j) = c.upper;
+  element(m.colmarginal, j) = c.marginal;
+  element(m.colpriority, j) = c.priority;
+  element(m.colsosset, j) = c.sosset;
+  if (!m.colscale.empty()) element(m.colscale, j) = c.scale;
   const std::uint8_t cls = boundclass(m, c.lower, c.upper);
-  at(m.colboundclass, j) = cls;
+  element(m.colboundclass, j) = cls;
   if (cls == 4) ++fixedcols;
   if (c.type == zlmspecs::colcont) {
     const std::int32_t kind = boundkind(m, c.lower, c.upper);
-    at(m.colsosset, j) = kind;
+    element(m.colsosset, j) = kind;
     ++boundkindcount[static_cast<std::size_t>(kind)];
   }
 }

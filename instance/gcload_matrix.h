@@ -19,10 +19,7 @@ inline bool onlywhite(std::string_view text) {
   return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
 }
 
-template <typename T>
-T& at(std::vector<T>& v, std::int32_t i) {  // element i, counted from 1, of a checked index
-  return v[static_cast<std::size_t>(i - 1)];
-}
+using gcdata::element;  // element i, counted from 1, of a checked index
 
 // Row i's fields (its type checked).
 void storerow(gcdata::tmodel& m, std::int32_t i, const gdutils::matrow& r);

@@ -594,8 +594,7 @@ namespace {
 // does). False, with nothing consumed, for any other token.
 bool plainrealat(tmodfile& h, double& v) {
   constexpr std::size_t maxdigits = 15;  // below 2^53
-  constexpr double tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const auto& tens = q5rt::exacttens;
   const std::string_view in = h.input;
   std::size_t i = h.inpos;
   const bool negative = i < in.size() && in[i] == '-';

@@ -164,6 +164,11 @@ inline constexpr int coltype_count = colsemiint + 1;
 // Column types as written in models (index = column type).
 inline constexpr std::array<std::string_view, coltype_count> varstyp = {"x",   "b",  "i", "s1s",
                                                                         "s2s", "sc", "si"};
+// A column type's prefix; "x" for a type outside the table (or while a writer leaves the
+// column out).
+constexpr std::string_view varprefix(std::int32_t type) {
+  return type >= 0 && type < coltype_count ? varstyp[static_cast<std::size_t>(type)] : varstyp[0];
+}
 // Row types as one letter each (index = row type).
 inline constexpr std::string_view equctyp = "EGLNXCB";
 static_assert(equctyp.size() == rowtype_count);

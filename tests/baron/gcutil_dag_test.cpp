@@ -31,17 +31,16 @@ std::string linebyline(const std::string& file) {
   q5rt::textfile f;
   f.assign(file);
   f.rewrite();
-  const auto at = [](std::int32_t i) { return static_cast<std::size_t>(i) - 1; };
   const std::int32_t n = m.cols;
   f.writeln("<N> V " + std::to_string(n));
   for (std::int32_t j = 1; j <= n; ++j) {
-    const double lo = m.collower[at(j)], up = m.colupper[at(j)];
+    const double lo = gcdata::element(m.collower, j), up = gcdata::element(m.colupper, j);
     f.writeln("<" + std::to_string(j - 1) + "> b [" + (lo == m.valmin ? "-I" : number(lo)) + "," +
               (up == m.valpin ? "I" : number(up)) + "]: V " + std::to_string(j - 1));
   }
   for (std::int32_t i = 1; i <= m.rows; ++i) {
-    const double rhs = m.rowrhs[at(i)];
-    const std::int32_t type = m.rowtype[at(i)];
+    const double rhs = gcdata::element(m.rowrhs, i);
+    const std::int32_t type = gcdata::element(m.rowtype, i);
     const std::string bounds =
         type == 0   ? number(rhs) + "," + number(rhs)
         : type == 1 ? number(rhs) + ",I"
@@ -58,12 +57,14 @@ std::string linebyline(const std::string& file) {
   }
   std::int32_t last = n + m.rows - 1;
   for (std::int32_t i = 1; i <= m.rows; ++i) {
-    for (const zlmspecs::tjacrec* e = m.rowfirst[at(i)]; e != nullptr; e = e->rownext) {
+    for (const zlmspecs::tjacrec* e = gcdata::element(m.rowfirst, i); e != nullptr;
+         e = e->rownext) {
       if (e->nonlin) continue;
       f.writeln("<E> " + std::to_string(n + i - 1) + " " + std::to_string(e->col - 1) + " " +
                 number(e->jacval));
     }
-    dagger::makedag(f, last, m.rowfirstinstr[at(i)], m.rowlastinstr[at(i)], n - 1, m.instr, m.pool);
+    dagger::makedag(f, last, gcdata::element(m.rowfirstinstr, i),
+                    gcdata::element(m.rowlastinstr, i), n - 1, m.instr, m.pool);
   }
   if (m.objvar != 0) {
     const std::string o = std::to_string(++last);

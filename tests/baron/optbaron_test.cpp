@@ -29,6 +29,25 @@ class OptbaronTest : public ::testing::Test {
   barontest::freshmodel model;
 };
 
+// Whatever changes the option object (a value, a defined state, the definitions, the
+// user's file, the messages) needs a set that may be changed: through a const set the
+// options can only be read.
+// clang-format off
+template <typename Set>
+concept setsoptions = requires(Set& s) { s.setnumber(0, 0.0); } ||
+                      requires(Set& s) { s.setnumber2(0, 0.0); } ||
+                      requires(Set& s) { s.setnumbernr(1, 0.0); } ||
+                      requires(Set& s) { s.setactual(0, ""); } ||
+                      requires(Set& s) { s.setdefined(0, true); } ||
+                      requires(Set& s) { s.optdefine(); } ||
+                      requires(Set& s) { s.optreadoptions(); } ||
+                      requires(Set& s) { s.optreporterrors(); } ||
+                      requires(Set& s) { s.optgetzolm(); };
+// clang-format on
+static_assert(setsoptions<optbaron::toptconvert>);
+static_assert(!setsoptions<const optbaron::toptconvert>);
+static_assert(!setsoptions<const optconvert::toptconvert>);
+
 TEST_F(OptbaronTest, DefinitionFileGivesNamesTypesAndGroupsByIndex) {
   logcapture log;
   const optbaron::toptconvert& bo = defined();
@@ -63,7 +82,7 @@ TEST_F(OptbaronTest, DefinitionFileGivesNamesTypesAndGroupsByIndex) {
 }
 
 TEST_F(OptbaronTest, NumbersAreRoundedHalfAwayFromZeroAndClampedTo32Bits) {
-  const optbaron::toptconvert& bo = defined();
+  optbaron::toptconvert& bo = defined();
   struct row {
     double set;
     double got;
@@ -87,7 +106,7 @@ TEST_F(OptbaronTest, NumbersAreRoundedHalfAwayFromZeroAndClampedTo32Bits) {
 }
 
 TEST_F(OptbaronTest, WrongDataTypesReadAsNothingAndIgnoreSets) {
-  const optbaron::toptconvert& bo = defined();
+  optbaron::toptconvert& bo = defined();
   bo.setnumber(116, 3);  // text option
   EXPECT_EQ(bo.getnumber(116), 0);
   EXPECT_FALSE(bo.getdefined(116));
@@ -101,7 +120,7 @@ TEST_F(OptbaronTest, WrongDataTypesReadAsNothingAndIgnoreSets) {
 }
 
 TEST_F(OptbaronTest, SetDefinedKeepsTheValueAndResetRestoresTheDefault) {
-  const optbaron::toptconvert& bo = defined();
+  optbaron::toptconvert& bo = defined();
   bo.setdefined(27, true);  // undefined: the default becomes defined
   EXPECT_TRUE(bo.getdefined(27));
   EXPECT_EQ(bo.getnumber(27), 1e-6);
@@ -124,7 +143,7 @@ TEST_F(OptbaronTest, ControlValuesAreCopiedIntoTheirOptions) {
   m.ctlint26 = 2;      // key 8: ObjReform
   m.ctlint100[0] = 3;  // key 10: NumLoc
   logcapture log;
-  const optbaron::toptconvert& bo = defined();
+  optbaron::toptconvert& bo = defined();
   EXPECT_EQ(bo.optgetzolm(), 0);
   EXPECT_EQ(bo.getnumber(27), 0.25);
   EXPECT_EQ(bo.getnumber(28), 0.125);
@@ -154,7 +173,7 @@ TEST_F(OptbaronTest, OptionFileIsEchoedAndGivesDotRecords) {
                        "x.lo('i 1', *) 3\n"
                        "nosuch 1\n");
   gcdata::mymodel.optfile = q5rt::sstr::cut(optfile);
-  const optbaron::toptconvert& bo = defined();
+  optbaron::toptconvert& bo = defined();
   EXPECT_EQ(bo.optreadoptions(), 0) << "no option file asked for";
   gcdata::mymodel.useoptfile = 1;
   EXPECT_EQ(bo.optreadoptions(), 4);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baron/gcbaron.h"
+#include "baron/gcbaron_write.h"
 #include "baron/optbaron.h"
 #include "frame/q5process.h"
 #include "instance/gcdata.h"
@@ -234,7 +235,7 @@ TEST(Colnametable, GivesEveryColumnTheNameItStandsFor) {
     gcbaron::state.objvarname = q5rt::sstr::cut(r.name);
     gcbaron::detail::colnametable table;
     table.build();
-    if (r.retype) m.coltype[static_cast<std::size_t>(r.objvar - 1)] = -2;
+    if (r.retype) gcdata::element(m.coltype, r.objvar) = -2;
     for (std::int32_t c = 1; c <= m.cols; ++c) {
       char fast[q5rt::sstr::capacity + gcbaron::detail::colnametable::slot];
       char plain[q5rt::sstr::capacity];
@@ -247,7 +248,7 @@ TEST(Colnametable, GivesEveryColumnTheNameItStandsFor) {
       }
     }
     if (r.retype)
-      m.coltype[static_cast<std::size_t>(r.objvar - 1)] =
+      gcdata::element(m.coltype, r.objvar) =
           types[static_cast<std::size_t>(r.objvar) % types.size()];
   }
   gcbaron::state.reset();

@@ -180,20 +180,18 @@ void compare(const modeldesc& d, const char* why, bool reformulated = false) {
     for (const auto& e : b.equations) {
       const std::int32_t r = columnof(e.name);
       const double got = baronparse::evaluate(e.lhs, point) - baronparse::evaluate(e.rhs, point);
-      expectclose(got, rowvalue(r, x) - m.rowrhs[static_cast<std::size_t>(r - 1)], e.name);
+      expectclose(got, rowvalue(r, x) - gcdata::element(m.rowrhs, r), e.name);
     }
     double objective = x[static_cast<std::size_t>(m.objvar - 1)];
     if (text.find("Reformulation has removed") != std::string::npos) {
       // The objective row solved for its variable.
       double a = 0;
-      for (const zlmspecs::tjacrec* e = m.rowfirst[static_cast<std::size_t>(m.objrow - 1)]; e;
-           e = e->rownext) {
+      for (const zlmspecs::tjacrec* e = gcdata::element(m.rowfirst, m.objrow); e; e = e->rownext) {
         if (e->col == m.objvar) a = e->jacval;
       }
       std::vector<double> without = x;
       without[static_cast<std::size_t>(m.objvar - 1)] = 0;
-      objective =
-          (m.rowrhs[static_cast<std::size_t>(m.objrow - 1)] - rowvalue(m.objrow, without)) / a;
+      objective = (gcdata::element(m.rowrhs, m.objrow) - rowvalue(m.objrow, without)) / a;
     }
     if (d.options.find("PhaseOne") == std::string::npos)
       expectclose(baronparse::evaluate(b.obj.expr, point), objective, "objective");

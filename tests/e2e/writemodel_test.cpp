@@ -303,12 +303,11 @@ readmodel recordof(const std::string& model, std::vector<std::string>& cols, boo
   readmodel r;
   const auto value = [&](double v) { return v == m.valpin ? inf : v == m.valmin ? -inf : v; };
   for (std::int32_t i = 1; i <= m.rows; ++i) {
-    const std::int32_t t = m.rowtype[static_cast<std::size_t>(i) - 1];
+    const std::int32_t t = gcdata::element(m.rowtype, i);
     const std::string name = "e" + std::to_string(i);
     if (t > 3 && !lp) continue;
     r.sense[name] = "EGLN"[t];
-    if (m.rowrhs[static_cast<std::size_t>(i) - 1] != 0)
-      r.rhs[name] = m.rowrhs[static_cast<std::size_t>(i) - 1];
+    if (gcdata::element(m.rowrhs, i) != 0) r.rhs[name] = gcdata::element(m.rowrhs, i);
   }
   static const char* prefix[] = {"x", "b", "i", "s1s", "s2s", "sc", "si"};
   for (std::int32_t j = 1; j <= m.cols; ++j) {
@@ -317,7 +316,7 @@ readmodel recordof(const std::string& model, std::vector<std::string>& cols, boo
     cols.push_back(name);
     r.bounds[name] = {value(m.collower[k]), value(m.colupper[k])};
     for (const zlmspecs::tjacrec* e = m.colfirst[k]; e != nullptr; e = e->colnext) {
-      if (lp || m.rowtype[static_cast<std::size_t>(e->row) - 1] <= 3)
+      if (lp || gcdata::element(m.rowtype, e->row) <= 3)
         r.coef[{"e" + std::to_string(e->row), name}] = e->jacval;
     }
     if (j == m.objvar && !lp) r.coef[{"obj", name}] = fixed && m.maximize != 0 ? -1 : 1;

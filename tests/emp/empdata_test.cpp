@@ -13,12 +13,12 @@
 
 #include "bindings/dctmdcdef.h"
 #include "emp/empload.h"
-#include "empcheck/empmodel.h"
 #include "frame/statlib.h"
 #include "frame/strutilx.h"
 #include "frame/strutilx_numbers.h"
 #include "frame/zlmobj.h"
 #include "instance/gcdata.h"
+#include "support/empmodel.h"
 #include "support/testutil.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "empcheck/empmodel.h"
 #include "frame/statlib.h"
 #include "instance/gcdata.h"
+#include "support/empmodel.h"
 
 namespace {
 

@@ -16,6 +16,30 @@ class GcdataTest : public testing::Test {
   void TearDown() override { gcdata::mymodel = gcdata::tmodel{}; }
 };
 
+// Rows, columns, pool entries and instructions count from 1 in the record's arrays.
+TEST_F(GcdataTest, ElementsCountFromOne) {
+  std::vector<double> levels = {10, 20, 30};
+  EXPECT_EQ(gcdata::element(levels, 1), 10);
+  EXPECT_EQ(gcdata::element(levels, 3), 30);
+  gcdata::element(levels, 2) = 25;  // a place to write to
+  EXPECT_EQ(levels[1], 25);
+  struct row {
+    std::int32_t i;
+    double expected;
+    const char* why;
+  };
+  constexpr row rows[] = {
+      {1, 10, "the first element"},     {3, 30, "the last element"},
+      {0, -1, "there is no element 0"}, {4, -1, "one beyond the array"},
+      {-5, -1, "a negative number"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    EXPECT_EQ(gcdata::elementor(levels, r.i, -1), r.expected);
+  }
+  EXPECT_EQ(gcdata::elementor(std::vector<double>{}, 1, 7.5), 7.5) << "not allocated";
+}
+
 TEST_F(GcdataTest, ControlOptionsByKey) {
   struct row {
     void (*set)(gcdata::tmodel&);

@@ -550,7 +550,7 @@ void expectlists(const tmodel& m, const bigmodel& b) {
   std::vector<std::vector<const zlmspecs::tjacrec*>> byrow(static_cast<std::size_t>(b.rows));
   for (std::int32_t j = 1; j <= b.cols; ++j) {
     const gdutils::matcol& c = b.colrecs[static_cast<std::size_t>(j - 1)];
-    const zlmspecs::tjacrec* e = m.colfirst[static_cast<std::size_t>(j - 1)];
+    const zlmspecs::tjacrec* e = gcdata::element(m.colfirst, j);
     for (std::int32_t k = 0; k < c.nzcount; ++k, e = e->colnext) {
       ASSERT_NE(e, nullptr) << "column " << j;
       const gdutils::matdat& d = b.entries[next++];

@@ -142,6 +142,10 @@ TEST(ZlmspecsTables, TypeTables) {
   EXPECT_EQ(zlmspecs::equctyp[2], 'L');
   EXPECT_EQ(zlmspecs::equstyp[1], " =G= ");
   EXPECT_EQ(zlmspecs::varstyp[3], "s1s");
+  for (std::int32_t t = 0; t < zlmspecs::coltype_count; ++t)
+    EXPECT_EQ(zlmspecs::varprefix(t), zlmspecs::varstyp[static_cast<std::size_t>(t)]);
+  EXPECT_EQ(zlmspecs::varprefix(-2), "x") << "a column a writer leaves out for a while";
+  EXPECT_EQ(zlmspecs::varprefix(zlmspecs::coltype_count), "x") << "a type beyond the table";
   for (const auto t : zlmspecs::varstyptxt) EXPECT_EQ(t.size(), 8u) << t;
   EXPECT_TRUE(zlmspecs::varstypi.contains(9));
   EXPECT_FALSE(zlmspecs::varstypi.contains(3));

@@ -86,7 +86,7 @@ int run(int argc, char** argv) {
   const gcdata::tmodel& m = gcdata::mymodel;
   for (std::int32_t r = 1; r <= m.rows && static_cast<std::size_t>(r) <= m.rowfirstinstr.size();
        ++r) {
-    if (m.rowfirstinstr[static_cast<std::size_t>(r) - 1] > 0) writerow(r, style);
+    if (gcdata::element(m.rowfirstinstr, r) > 0) writerow(r, style);
   }
   liutil::liend();
   out.flush();

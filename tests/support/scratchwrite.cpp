@@ -11,10 +11,7 @@ namespace scratchwrite {
 
 namespace {
 
-template <typename T>
-T item(const std::vector<T>& v, std::int32_t k, T def) {
-  return v.empty() ? def : v[static_cast<std::size_t>(k) - 1];
-}
+using gcdata::elementor;
 
 std::int32_t count(const zlmspecs::tjacrec* e, bool bycolumn) {
   std::int32_t n = 0;
@@ -25,20 +22,21 @@ std::int32_t count(const zlmspecs::tjacrec* e, bool bycolumn) {
 void writematrix(const gcdata::tmodel& m, gdutils::tmodfile& h) {
   gdutils::wrmathead(h);
   for (std::int32_t i = 1; i <= m.rows; ++i) {
-    const double marginal = item(m.rowmarginal, i, 0.0);
-    gdutils::wrmatrow(h, {item(m.rowtype, i, 0), marginal != 0.0 ? 1 : 0, item(m.rowrhs, i, 0.0),
-                          item(m.rowlevel, i, 0.0), marginal,
-                          count(item<zlmspecs::tjacrec*>(m.rowfirst, i, nullptr), false),
-                          item(m.rowscale, i, 1.0), item(m.rowmatch, i, 0)});
+    const double marginal = elementor(m.rowmarginal, i, 0.0);
+    gdutils::wrmatrow(h, {elementor(m.rowtype, i, 0), marginal != 0.0 ? 1 : 0,
+                          elementor(m.rowrhs, i, 0.0), elementor(m.rowlevel, i, 0.0), marginal,
+                          count(elementor(m.rowfirst, i, nullptr), false),
+                          elementor(m.rowscale, i, 1.0), elementor(m.rowmatch, i, 0)});
   }
   for (std::int32_t j = 1; j <= m.cols; ++j) {
-    const std::int32_t type = item(m.coltype, j, 0);
-    const double marginal = item(m.colmarginal, j, 0.0);
-    const zlmspecs::tjacrec* first = item<zlmspecs::tjacrec*>(m.colfirst, j, nullptr);
-    gdutils::wrmatcol(h, {count(first, true), marginal != 0.0 ? 1 : 0, item(m.collower, j, 0.0),
-                          item(m.collevel, j, 0.0), item(m.colupper, j, 0.0), type,
-                          type == 0 ? 0 : item(m.colsosset, j, 0), item(m.colpriority, j, 1.0),
-                          marginal, item(m.colscale, j, 1.0)});
+    const std::int32_t type = elementor(m.coltype, j, 0);
+    const double marginal = elementor(m.colmarginal, j, 0.0);
+    const zlmspecs::tjacrec* first = elementor(m.colfirst, j, nullptr);
+    gdutils::wrmatcol(
+        h, {count(first, true), marginal != 0.0 ? 1 : 0, elementor(m.collower, j, 0.0),
+            elementor(m.collevel, j, 0.0), elementor(m.colupper, j, 0.0), type,
+            type == 0 ? 0 : elementor(m.colsosset, j, 0), elementor(m.colpriority, j, 1.0),
+            marginal, elementor(m.colscale, j, 1.0)});
     for (const zlmspecs::tjacrec* e = first; e != nullptr; e = e->colnext) {
       gdutils::wrmatdat(h, {e->row, e->jacval, e->nonlin});
     }

@@ -1,4 +1,4 @@
-#include "empcheck/empmodel.h"
+#include "support/empmodel.h"
 
 #include <initializer_list>
 #include <utility>
