@@ -22,6 +22,7 @@
 #include "instance/gcdata.h"
 #include "instance/gcload.h"
 #include "instance/gdutils_records.h"
+#include "support/modelfiles.h"
 #include "support/modelrecord.h"
 #include "support/testutil.h"
 
@@ -517,6 +518,56 @@ TEST_F(LoadData, MatrixFromAPipeFedSlowlyOrCutShort) {
       EXPECT_NE(out.all().find(r.message), std::string::npos) << out.all();
     }
   }
+}
+
+// The control file is read, then a scratch file is cut in the middle of a record before
+// the load, in the text layout and the binary layouts: the load reports the file with its
+// own message and status, and the run goes on with the status pair 13/13.
+TEST(LoadCut, AFileCutAfterTheControlFileWasRead) {
+  testutil::tempdir dir;
+  const std::string base = dir.path().string();
+  struct row {
+    const char* layout;  // of scratchcopy; empty: the text files as written
+    const char* file;
+    std::int32_t rc;
+    const char* message;
+  };
+  constexpr row rows[] = {
+      {"", "model.mat", gcload::loadmatrixfailed, "=C*** Error in matrix file "},
+      {"", "model.cod", gcload::loadinstrfailed, "=C*** Error in instruction file "},
+      {"1", "model.mat", gcload::loadmatrixfailed, "record 1: incomplete record"},
+      {"2", "model.cod", gcload::loadinstrfailed, "record 1: incomplete record"},
+      {"3", "model.mat", gcload::loadmatrixfailed, "record 1: incomplete record"},
+      {"4", "model.cod", gcload::loadinstrfailed, "record 1: incomplete record"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.layout) + " " + r.file);
+    barontest::writemodel(barontest::examplemodel(), base);
+    std::string where = base;
+    if (*r.layout != '\0') {
+      where = base + "/layout" + r.layout + r.file;
+      std::filesystem::create_directory(where);
+      const testutil::run_result made = testutil::run_program(
+          SCRATCHCOPY_PATH, {base + "/model.ctl", r.layout, where}, "", testutil::standinenv());
+      ASSERT_EQ(made.exit_code, 0) << made.out;
+    }
+    // A copy names its files relative to its folder, where the link runs.
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(where);
+    gcdata::mymodel = gcdata::tmodel{};
+    q5rt::sstr msg;
+    ASSERT_TRUE(gcload::loadcontrol(where + "/model.ctl", msg)) << msg.view();
+    const std::string cut = where + "/" + r.file;
+    const std::string bytes = testutil::read_file(cut);
+    testutil::write_file(cut, bytes.substr(0, bytes.size() / 2));
+    statuslines out;
+    EXPECT_EQ(gcload::loaddata(), r.rc);
+    EXPECT_NE(out.all().find(r.message), std::string::npos) << out.all();
+    EXPECT_EQ(gcdata::mymodel.solvestat, 13);
+    EXPECT_EQ(gcdata::mymodel.modelstat, 13);
+    std::filesystem::current_path(here);
+  }
+  gcdata::mymodel = gcdata::tmodel{};
 }
 
 // ---- large generated matrices ----
