@@ -17,6 +17,7 @@ struct filefault {
   bool omit = false;   // not written at all
   bool empty = false;  // written empty
   long long cut = -1;  // cut after this many bytes
+  std::string copy;    // written as a copy of this file in place of its own text
 };
 
 struct scenario {

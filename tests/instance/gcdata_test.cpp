@@ -85,7 +85,8 @@ TEST_F(GcdataTest, SolutionArraysAllocatedOnceStatusesClearedEachTime) {
   m.rowbasis.clear();
   gcdata::gcallocsolution(3);
   EXPECT_EQ(m.rowbasis, (std::vector<std::int32_t>{3, 3, 3}));
-  gcdata::gcsetstatus(1, 2);
+  gcdata::gcsetstatus(zlmspecs::solvestatus::normalcompletion,
+                      zlmspecs::modelstatus::locallyoptimal);
   EXPECT_EQ(m.solvestat, 1);
   EXPECT_EQ(m.modelstat, 2);
   gcdata::addfname("a.lst");
