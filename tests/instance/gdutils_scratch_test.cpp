@@ -488,7 +488,7 @@ TEST(ReadBuffer, AFileCutWhileItIsReadEndsTheRead) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.filetype);
     const std::string name = dir.file("m" + std::to_string(r.filetype));
-    const std::string bytes = manyrecords(r.filetype, 2000, 60000);
+    const std::string bytes = manyrecords(r.filetype, 2000, 20000);
     ASSERT_GT(bytes.size(), 4 * gdutils::readbuffersize);
     testutil::write_file(name, bytes);
     std::int32_t rc = -1;
@@ -498,7 +498,7 @@ TEST(ReadBuffer, AFileCutWhileItIsReadEndsTheRead) {
     ASSERT_TRUE(gdutils::rdmathead(*h) && gdutils::rdmatrow(*h, first));
     // Cut in the middle of a record, well behind what the first fill read.
     ASSERT_EQ(::truncate(name.c_str(), static_cast<off_t>(bytes.size() / 2 + 401)), 0);
-    const std::string got = readback(*h, 1999, 60000, true);
+    const std::string got = readback(*h, 1999, 20000, true);
     EXPECT_TRUE(h->failed);
     EXPECT_NE(got.find(r.message), std::string::npos) << got.substr(got.size() - 200);
   }
