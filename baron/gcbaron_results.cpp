@@ -297,12 +297,10 @@ class postrun {
     state.evalerrors = 0;
     state.evalerrormax = 5;
     mathnew::linklogerror(state.mnrec, &logmatherror);
-    gcdata::gcallocsolution();
+    gcdata::gcallocsolution(3);  // every basis indicator 3
     m_.collevel.assign(static_cast<std::size_t>(m_.cols), 88888);
     m_.colmarginal.assign(static_cast<std::size_t>(m_.cols), 0);
-    m_.colbasis.assign(static_cast<std::size_t>(m_.cols), 3);
     m_.rowmarginal.assign(static_cast<std::size_t>(m_.rows), 0);
-    m_.rowbasis.assign(static_cast<std::size_t>(m_.rows), 3);
     for (const std::size_t k : {headitem3, headtime, headobjective})
       m_.headinfo[k] = zlmspecs::valna;
     gcdata::gcsetstatus(solvestatus::systemfailure, modelstatus::errornosolution);

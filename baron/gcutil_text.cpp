@@ -21,7 +21,6 @@ using ctvnl::opcode;
 
 namespace fn = detail::fn;
 using detail::rootpower;
-constexpr std::uint8_t fixedbound = 4;  // colboundclass of a fixed column
 
 enum class kind { leaf, root, call1, call2, calln, argument, sum, product, negation, other };
 
@@ -378,7 +377,7 @@ class textwriter {
         static_cast<std::size_t>(c) > m.collower.size())
       return false;
     const std::size_t i = static_cast<std::size_t>(c) - 1;
-    return m.colboundclass[i] == fixedbound && m.collower[i] == 0;
+    return m.colboundclass[i] == gcdata::boundfixed && m.collower[i] == 0;
   }
 
   void variabletext(std::int32_t c, piecetext& out) const {

@@ -12,7 +12,8 @@
 // resident set during one load over the bytes of the model record's own data (goal:
 // within 3). touch_ms is the time to fill fresh memory of the record's size once: the
 // record alone is several times the file's bytes. cpu_vs_raw is the ratio in processor
-// time, steadier than vs_raw when other programs hold the processors.
+// time, steadier than vs_raw when other programs hold the processors; load_cpu_ms is the
+// best load's processor time, the figure to hold two builds against on a busy machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -295,6 +296,7 @@ void loadbench(benchmark::State& state, std::int32_t filetype) {
   state.counters["raw_ms"] = raw.wall * 1e3;
   state.counters["warm_ms"] = warm.wall * 1e3;
   state.counters["load_ms"] = best.wall * 1e3;
+  state.counters["load_cpu_ms"] = best.cpu * 1e3;
   state.counters["vs_raw"] = best.wall / raw.wall;
   state.counters["vs_warm"] = best.wall / warm.wall;
   state.counters["cpu_vs_raw"] = best.cpu / raw.cpu;

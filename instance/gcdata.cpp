@@ -78,16 +78,32 @@ void gcsetstatus(zlmspecs::solvestatus solvestat, zlmspecs::modelstatus modelsta
   mymodel.modelstat = static_cast<std::int32_t>(modelstat);
 }
 
-void gcallocsolution() {
+namespace {
+
+// Each solution array is written once here: a new one with its preset, an old one only
+// where the caller asks for it. The levels' zeros stand when no solution is evaluated.
+void allocsolution(const std::int32_t* basis) {
   const auto rows = static_cast<std::size_t>(std::max(mymodel.rows, 0));
   const auto cols = static_cast<std::size_t>(std::max(mymodel.cols, 0));
+  const auto preset = [basis](std::vector<std::int32_t>& v, std::size_t n) {
+    if (v.empty()) {
+      v.assign(n, basis != nullptr ? *basis : 0);
+    } else if (basis != nullptr) {
+      std::fill(v.begin(), v.end(), *basis);
+    }
+  };
   if (mymodel.rowlevel.empty()) mymodel.rowlevel.resize(rows);
-  if (mymodel.rowbasis.empty()) mymodel.rowbasis.resize(rows);
-  if (mymodel.colbasis.empty()) mymodel.colbasis.resize(cols);
+  preset(mymodel.rowbasis, rows);
+  preset(mymodel.colbasis, cols);
   mymodel.rowstatus.assign(rows, 0);
   mymodel.colstatus.assign(cols, 0);
   mymodel.solutionstored = true;
 }
+
+}  // namespace
+
+void gcallocsolution() { allocsolution(nullptr); }
+void gcallocsolution(std::int32_t basis) { allocsolution(&basis); }
 
 bool gcgetzolmopt(std::int32_t key, double& value) {
   const tmodel& m = mymodel;

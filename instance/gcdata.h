@@ -60,6 +60,15 @@ template <typename T>
 
 using elemptr = zlmspecs::tjacrec*;
 
+// Bound class of a column (colboundclass), from its bounds; fixed is tested first.
+enum boundclass : std::uint8_t {
+  boundfree,   // lower -infinity, upper +infinity
+  boundboth,   // both finite
+  boundlower,  // lower only (upper +infinity)
+  boundupper,  // upper only (lower -infinity)
+  boundfixed,  // lower = upper
+};
+
 // The Jacobian elements that the row and column lists link: appended one by one, never
 // moved (each block is filled up to its capacity only), in large blocks so that a load
 // makes one allocation per block and not one per few elements.
@@ -169,9 +178,9 @@ struct tmodel {
   std::vector<double> collevel;
   std::vector<double> colupper;
   std::vector<double> colmarginal;
-  std::vector<std::uint8_t> colboundclass;
-  std::vector<std::int32_t> colbasis;   // empty until gcallocsolution
-  std::vector<std::int32_t> colstatus;  // empty until gcallocsolution
+  std::vector<std::uint8_t> colboundclass;  // boundclass
+  std::vector<std::int32_t> colbasis;       // empty until gcallocsolution
+  std::vector<std::int32_t> colstatus;      // empty until gcallocsolution
   std::vector<double> colpriority;
   std::vector<std::int32_t> colsosset;
   std::vector<elemptr> colfirst;
@@ -244,7 +253,13 @@ void gcopenstat();
 void gcclosestat();
 // The solution file's status pair; the last one set before it is written counts.
 void gcsetstatus(zlmspecs::solvestatus solvestat, zlmspecs::modelstatus modelstat);
+// The solution arrays, each allocated when still empty: rowlevel (0), rowbasis and colbasis
+// (0), rowstatus and colstatus; then both status arrays are set to 0. Arrays that exist
+// keep their values, but the statuses.
 void gcallocsolution();
+// The same with both basis arrays set to basis in one pass (allocated with it when empty,
+// overwritten otherwise), for a caller that presets every basis indicator.
+void gcallocsolution(std::int32_t basis);
 // The control option of a key: true when defined, value 0 otherwise.
 [[nodiscard]] bool gcgetzolmopt(std::int32_t key, double& value);
 void addfname(std::string_view filename);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -98,36 +99,44 @@ void presets(tmodel& m) {
   matrixpresets(m);
 }
 
-// Calls f(array, length) for every array that reading the instruction code fills.
-template <typename F>
-void codearrays(tmodel& m, F&& f) {
-  f(m.rowfirstinstr, m.rows), f(m.rowlastinstr, m.rows);
-  f(m.pool, m.poolsize), f(m.instr, m.instrcount);
-}
+// How the load fills the record's arrays. Most arrays get one element per record, in the
+// order of the files: the rows' and the columns' fields, colfirst and collast, the
+// instructions and the constants. These are only reserved at the start and appended to as
+// the records are read, so that no element is written twice. The arrays that only some
+// records reach, each row's instruction range and its Jacobian lists, are zeroed at the
+// start: a row without code or without entries keeps 0 or nil. A load that stops early
+// leaves the rest of the appended arrays to completearrays: zeros (and scales 1), so that
+// the run that goes on after a failed load never meets an undefined element.
 
-// The same for every array that reading the matrix fills.
+// Calls f(array, length) for every array that the files fill in order.
 template <typename F>
-void matrixarrays(tmodel& m, F&& f) {
+void appendedarrays(tmodel& m, F&& f) {
   const std::int32_t r = m.rows;
   f(m.rowtype, r), f(m.rowrhs, r), f(m.rowmarginal, r), f(m.rowmatch, r);
-  f(m.rowfirst, r), f(m.rownlfirst, r), f(m.rowlast, r), f(m.rownllast, r);
   const std::int32_t c = m.cols;
   f(m.coltype, c), f(m.collower, c), f(m.collevel, c), f(m.colupper, c);
   f(m.colmarginal, c), f(m.colpriority, c), f(m.colsosset, c);
   f(m.colboundclass, c), f(m.colfirst, c), f(m.collast, c);
+  f(m.pool, m.poolsize), f(m.instr, m.instrcount);
 }
 
+// The same for the arrays that only some records reach.
 template <typename F>
-void eacharray(tmodel& m, F&& f) {
-  codearrays(m, f);
-  matrixarrays(m, f);
+void zeroedarrays(tmodel& m, F&& f) {
+  const std::int32_t r = m.rows;
+  f(m.rowfirstinstr, r), f(m.rowlastinstr, r);
+  f(m.rowfirst, r), f(m.rownlfirst, r), f(m.rowlast, r), f(m.rownllast, r);
 }
 
-// Every array the load fills, zeroed, and the element store ready for the expected
-// number of elements; the solution arrays stay empty until a solution is stored. The old
-// arrays are released first.
+// The arrays of the load, the element store ready for the expected number of elements;
+// the solution arrays stay empty until a solution is stored. The old arrays are released
+// first.
 void createarrays(tmodel& m, std::size_t expected) {
-  eacharray(m, [](auto& v, std::int32_t n) {
+  appendedarrays(m, [](auto& v, std::int32_t n) {
+    v = {};
+    v.reserve(static_cast<std::size_t>(n));
+  });
+  zeroedarrays(m, [](auto& v, std::int32_t n) {
     v = {};
     v.resize(static_cast<std::size_t>(n));
   });
@@ -139,6 +148,11 @@ void createarrays(tmodel& m, std::size_t expected) {
   m.defrowlist.clear(), m.defcollist.clear();
   m.colscale.clear();
   m.colbasis.clear(), m.colstatus.clear();
+}
+
+// The elements that a load which stopped early did not read: zero, nil.
+void completearrays(tmodel& m) {
+  appendedarrays(m, [](auto& v, std::int32_t n) { v.resize(static_cast<std::size_t>(n)); });
 }
 
 // ---- instruction code ----
@@ -156,7 +170,7 @@ class codereader {
       std::int32_t operand = 0;
       if (!gdutils::rdcodrec(h_, opcode, operand)) return readfailed();
       if (!checkinstruction(opcode, operand)) return false;
-      element(m_.instr, pos_) = {static_cast<ctvnl::opcode>(opcode), operand};
+      m_.instr.push_back({static_cast<ctvnl::opcode>(opcode), operand});
       if (opcode == ctvnl::code(ctvnl::opcode::header)) rowstart = pos_;
       if (opcode == ctvnl::code(ctvnl::opcode::store)) {
         element(m_.rowfirstinstr, operand) = rowstart;
@@ -222,10 +236,7 @@ class codereader {
 
   bool readtail() {
     const q5rt::sstr mismatch = this->mismatch();
-    if (h_.istext() &&
-        !h_.input.substr(std::min(h_.inpos, h_.input.size())).starts_with(gdutils::codreloc)) {
-      return problem(mismatch);
-    }
+    if (h_.istext() && !gdutils::rdtxlookingat(h_, gdutils::codreloc)) return problem(mismatch);
     std::int32_t entry = 0;
     if (!gdutils::rdcodreloc(h_) || !gdutils::rdcodrepos(h_, entry)) return readfailed();
     if (entry != 0) return problem(mismatch);
@@ -236,7 +247,9 @@ class codereader {
           q5rt::concat("constant count ", Q5_Str_i0(count), " outside ", range(0, m_.poolsize)));
     }
     for (std::int32_t k = 1; k <= count; ++k) {
-      if (!gdutils::rdcodconst(h_, element(m_.pool, k))) return readfailed();
+      double value = 0.0;
+      if (!gdutils::rdcodconst(h_, value)) return readfailed();
+      m_.pool.push_back(value);
     }
     return true;
   }
@@ -270,15 +283,9 @@ std::int32_t readinstructions(tmodel& m, gdutils::modfileptr& h) {
 
 // Nothing but white space (text) or the zero fill of the last record (binary) is left: a
 // file that holds more than its rows and columns was written for another model.
-bool atend(const gdutils::tmodfile& h) {
+bool atend(gdutils::tmodfile& h) {
   if (h.layout == gdutils::vrklayout) return gdutils::vrk::atend(h);
-  const std::string_view rest = h.input.substr(std::min(h.inpos, h.input.size()));
-  if (h.istext()) return detail::onlywhite(rest);
-  if (!rest.empty()) return false;
-  for (std::int32_t p = h.pos; p <= h.last; ++p) {
-    if (h.buffer[static_cast<std::size_t>(p)] != 0) return false;
-  }
-  return true;
+  return gdutils::rdnothingleft(h);
 }
 
 class matrixreader {
@@ -326,7 +333,7 @@ class matrixreader {
     if (!within(r.type, 0, zlmspecs::rowtype_count - 1)) {
       return problem("row", i, q5rt::concat("unknown row type ", Q5_Str_i0(r.type)));
     }
-    detail::storerow(m_, i, r);
+    detail::storerow(m_, r);
     return true;
   }
 
@@ -339,15 +346,20 @@ class matrixreader {
     if (c.nzcount < 0) {
       return problem("column", j, q5rt::concat("negative nonzero count ", Q5_Str_i0(c.nzcount)));
     }
-    detail::storecolumn(m_, j, c, m_.fixedcols, m_.boundkindcount);
-    for (std::int32_t k = 0; k < c.nzcount; ++k) {
-      if (!readentry(j)) return false;
-    }
-    return true;
+    detail::storecolumn(m_, c, m_.fixedcols, m_.boundkindcount);
+    // The column's list, kept also when an entry fails: the elements read stay linked.
+    gcdata::elemptr first = nullptr;
+    gcdata::elemptr last = nullptr;
+    bool ok = true;
+    for (std::int32_t k = 0; k < c.nzcount && ok; ++k) ok = readentry(j, first, last);
+    m_.colfirst.push_back(first);
+    m_.collast.push_back(last);
+    return ok;
   }
 
-  // One Jacobian entry of column j, appended to its row's lists and the column's list.
-  bool readentry(std::int32_t j) {
+  // One Jacobian entry of column j, appended to the column's list (first .. last); the
+  // rows' lists are linked after the whole matrix is read.
+  bool readentry(std::int32_t j, gcdata::elemptr& first, gcdata::elemptr& last) {
     gdutils::matdat d;
     if (!gdutils::rdmatdat(h_, d)) return readfailed();
     if (!within(d.row, 1, m_.rows)) {
@@ -360,8 +372,7 @@ class matrixreader {
     e.row = d.row;
     e.col = j;
     e.nonlin = d.nonlin;
-    gcdata::elemptr& last = element(m_.collast, j);
-    (last == nullptr ? element(m_.colfirst, j) : last->colnext) = &e;
+    (last == nullptr ? first : last->colnext) = &e;
     last = &e;
     return true;
   }
@@ -389,28 +400,33 @@ std::int32_t readmatrix(tmodel& m, gdutils::modfileptr& h) {
   if (m.scaleopt != 0) {
     // Scales that the option asks for but the file does not carry read as 1.
     m.scalevalues = zlmconf::ftscales(m.filetype) == 0 ? 1 : 0;
-    m.rowscale.assign(static_cast<std::size_t>(m.rows), 1.0);
-    m.colscale.assign(static_cast<std::size_t>(m.cols), 1.0);
+    m.rowscale.reserve(static_cast<std::size_t>(m.rows));
+    m.colscale.reserve(static_cast<std::size_t>(m.cols));
   }
   const bool ok = matrixreader(m, *h).read();
   (void)gdutils::closemod(h);
+  if (m.scaleopt != 0) {  // scales of the records not read
+    m.rowscale.resize(static_cast<std::size_t>(m.rows), 1.0);
+    m.colscale.resize(static_cast<std::size_t>(m.cols), 1.0);
+  }
   linkrows(m);
   return ok ? loadok : loadmatrixfailed;
 }
 
-// The bytes of the file behind a handle: its input, or for a data-exchange file the file's
-// size.
+// The bytes of the file behind a handle at its open; -1 when not known (a pipe).
 std::int64_t filesize(const gdutils::tmodfile& h) {
-  if (h.layout != gdutils::vrklayout) return static_cast<std::int64_t>(h.input.size());
+  if (h.layout != gdutils::vrklayout) return h.insize;
   std::error_code ec;
   const auto size = std::filesystem::file_size(h.name.view(), ec);
   return ec ? 0 : static_cast<std::int64_t>(size);
 }
 
 // Every row and column record takes at least one byte: counts that the matrix file cannot
-// hold are refused before any array is made for them.
+// hold are refused before any array is made for them. (A pipe's bytes are not known
+// before they are read: its counts stand.)
 bool fitsmatrix(const tmodel& m, const gdutils::tmodfile& h) {
-  if (std::int64_t{m.rows} + m.cols <= filesize(h)) return true;
+  const std::int64_t size = filesize(h);
+  if (size < 0 || std::int64_t{m.rows} + m.cols <= size) return true;
   report(q5rt::concat(badmatfile, h.name, ": ", Q5_Str_i0(m.rows), " rows and ", Q5_Str_i0(m.cols),
                       " columns declared, the file is shorter"));
   return false;
@@ -420,7 +436,7 @@ bool fitsmatrix(const tmodel& m, const gdutils::tmodfile& h) {
 // instruction at least a few.
 bool fitscode(const tmodel& m, const gdutils::tmodfile& h) {
   const std::int64_t size = filesize(h);
-  if (m.poolsize <= size && mininstrbytes * m.instrcount <= size) return true;
+  if (size < 0 || (m.poolsize <= size && mininstrbytes * m.instrcount <= size)) return true;
   const bool pool = m.poolsize > size;
   report(q5rt::concat(badinstrfile, h.name, ": ", Q5_Str_i0(pool ? m.poolsize : m.instrcount),
                       pool ? " constants" : " instructions", " declared, the file is shorter"));
@@ -433,8 +449,8 @@ std::int32_t readboth(tmodel& m, gdutils::modfileptr& cod, gdutils::modfileptr& 
   return readmatrix(m, mat);
 }
 
-// Both files are opened (and read into memory) first, so that the counts can be held
-// against them before the arrays are made.
+// Both files are opened first, so that the counts can be held against their sizes before
+// the arrays are made.
 std::int32_t load(tmodel& m) {
   if (!checkcounts(m)) return loadbadsizes;
   std::int32_t rc = 0;
@@ -455,14 +471,17 @@ std::int32_t load(tmodel& m) {
   if (!fitsmatrix(m, *mat)) return loadmatrixfailed;
   // Every entry takes at least one byte: a declared count the file cannot hold makes no
   // block larger than the file.
-  const std::int64_t expected = std::clamp<std::int64_t>(m.nonzeros, 0, filesize(*mat));
+  const std::int64_t size = filesize(*mat);
+  const std::int64_t bound = size < 0 ? std::numeric_limits<std::int32_t>::max() : size;
+  const std::int64_t expected = std::clamp<std::int64_t>(m.nonzeros, 0, bound);
   createarrays(m, static_cast<std::size_t>(expected));
-  if (!checkindex("objective variable", m.objvar, m.cols) ||
-      !checkindex("objective row", m.objrow, m.rows)) {
-    return loadbadsizes;
+  rc = loadbadsizes;
+  if (checkindex("objective variable", m.objvar, m.cols) &&
+      checkindex("objective row", m.objrow, m.rows)) {
+    rc = cod ? readboth(m, cod, mat) : readmatrix(m, mat);
   }
-  if (!cod) return readmatrix(m, mat);
-  return readboth(m, cod, mat);
+  completearrays(m);
+  return rc;
 }
 
 }  // namespace

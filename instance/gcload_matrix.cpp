@@ -7,11 +7,10 @@ namespace gcload::detail {
 
 namespace {
 
-// Bound class: 4 fixed, 0 free, 3 upper only, 2 lower only, 1 both.
 std::uint8_t boundclass(const gcdata::tmodel& m, double lower, double upper) {
-  if (lower == upper) return 4;
-  if (lower == m.valmin) return upper == m.valpin ? 0 : 3;
-  return upper == m.valpin ? 2 : 1;
+  if (lower == upper) return gcdata::boundfixed;
+  if (lower == m.valmin) return upper == m.valpin ? gcdata::boundfree : gcdata::boundupper;
+  return upper == m.valpin ? gcdata::boundlower : gcdata::boundboth;
 }
 
 // Bound kind of a continuous column: 0 free, 1 negative, 2 positive.
@@ -23,32 +22,33 @@ std::int32_t boundkind(const gcdata::tmodel& m, double lower, double upper) {
 
 }  // namespace
 
-void storerow(gcdata::tmodel& m, std::int32_t i, const gdutils::matrow& r) {
-  element(m.rowtype, i) = r.type;
-  element(m.rowrhs, i) = r.rhs;
-  element(m.rowmarginal, i) = r.marginal;
-  element(m.rowmatch, i) = r.match;
-  if (!m.rowscale.empty()) element(m.rowscale, i) = r.scale;
+void storerow(gcdata::tmodel& m, const gdutils::matrow& r) {
+  m.rowtype.push_back(r.type);
+  m.rowrhs.push_back(r.rhs);
+  m.rowmarginal.push_back(r.marginal);
+  m.rowmatch.push_back(r.match);
+  if (m.scaleopt != 0) m.rowscale.push_back(r.scale);
 }
 
-void storecolumn(gcdata::tmodel& m, std::int32_t j, const gdutils::matcol& c,
-                 std::int32_t& fixedcols, std::array<std::int32_t, 3>& boundkindcount) {
-  element(m.coltype, j) = c.type;
-  element(m.collower, j) = c.lower;
-  element(m.collevel, j) = c.level;
-  element(m.colupper, j) = c.upper;
-  element(m.colmarginal, j) = c.marginal;
-  element(m.colpriority, j) = c.priority;
-  element(m.colsosset, j) = c.sosset;
-  if (!m.colscale.empty()) element(m.colscale, j) = c.scale;
+void storecolumn(gcdata::tmodel& m, const gdutils::matcol& c, std::int32_t& fixedcols,
+                 std::array<std::int32_t, 3>& boundkindcount) {
+  m.coltype.push_back(c.type);
+  m.collower.push_back(c.lower);
+  m.collevel.push_back(c.level);
+  m.colupper.push_back(c.upper);
+  m.colmarginal.push_back(c.marginal);
+  m.colpriority.push_back(c.priority);
+  if (m.scaleopt != 0) m.colscale.push_back(c.scale);
   const std::uint8_t cls = boundclass(m, c.lower, c.upper);
-  element(m.colboundclass, j) = cls;
-  if (cls == 4) ++fixedcols;
-  if (c.type == zlmspecs::colcont) {
-    const std::int32_t kind = boundkind(m, c.lower, c.upper);
-    element(m.colsosset, j) = kind;
-    ++boundkindcount[static_cast<std::size_t>(kind)];
+  m.colboundclass.push_back(cls);
+  if (cls == gcdata::boundfixed) ++fixedcols;
+  if (c.type != zlmspecs::colcont) {
+    m.colsosset.push_back(c.sosset);
+    return;
   }
+  const std::int32_t kind = boundkind(m, c.lower, c.upper);
+  m.colsosset.push_back(kind);
+  ++boundkindcount[static_cast<std::size_t>(kind)];
 }
 
 }  // namespace gcload::detail

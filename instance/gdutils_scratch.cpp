@@ -2,7 +2,6 @@
 // primitives of both layouts and closing.
 #include "instance/gdutils_scratch.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,65 +18,6 @@
 #include "instance/zlmspecs.h"
 
 namespace gdutils {
-
-std::int32_t filebytes::load(std::string_view name) {
-  release();
-  q5rt::untypedfile f;
-  f.assign(name);
-  f.reset(1);
-  if (const int rc = f.ioresult(); rc != 0) return rc;
-  struct stat st {};
-  const bool regular = ::fstat(f.handle(), &st) == 0 && S_ISREG(st.st_mode);
-  const auto expected = regular ? static_cast<std::size_t>(st.st_size) : 0;
-  if (regular && expected > 0) {
-    int flags = MAP_PRIVATE;
-#ifdef MAP_POPULATE
-    flags |= MAP_POPULATE;  // the pages are in the page cache: map them all at once
-#endif
-    void* map = ::mmap(nullptr, expected, PROT_READ, flags, f.handle(), 0);
-    if (map != MAP_FAILED) {
-      map_ = map;
-      data_ = static_cast<const char*>(map);
-      size_ = expected;
-      f.close();
-      return f.ioresult();
-    }
-  }
-  const std::int32_t rc = readall(f, expected);
-  data_ = heap_.get();
-  f.close();
-  return rc != 0 ? rc : f.ioresult();
-}
-
-// Reads to the end into heap_: the buffer takes the expected size plus one byte, so that
-// a file of the size it had at the open is read in one go, and grows when the file did.
-std::int32_t filebytes::readall(q5rt::untypedfile& f, std::size_t expected) {
-  std::size_t capacity = expected + 1;
-  heap_.reset(new char[capacity]);           // not value-initialised: the reads fill it
-  constexpr std::size_t maxblock = 1 << 30;  // a block read counts in 32 bits
-  for (;;) {
-    if (size_ == capacity) {
-      capacity = 2 * capacity + (1 << 20);
-      std::unique_ptr<char[]> larger(new char[capacity]);
-      std::memcpy(larger.get(), heap_.get(), size_);
-      heap_ = std::move(larger);
-    }
-    const std::size_t want = std::min(capacity - size_, maxblock);
-    std::int32_t done = 0;
-    f.blockread(heap_.get() + size_, static_cast<std::int32_t>(want), done);
-    size_ += static_cast<std::size_t>(std::max(done, 0));
-    if (const int rc = f.ioresult(); rc != 0) return rc;
-    if (static_cast<std::size_t>(done) < want) return 0;
-  }
-}
-
-void filebytes::release() {
-  if (map_ != nullptr) (void)::munmap(map_, size_);
-  map_ = nullptr;
-  heap_.reset();
-  data_ = nullptr;
-  size_ = 0;
-}
 
 namespace {
 
@@ -150,15 +90,24 @@ std::int32_t openfile(tmodfile& h) {
   if (h.layout == vrklayout) return vrk::open(h);
   std::int32_t rc = 0;
   if (h.reading) {
-    if (h.istext()) {  // the retrying open, as for every text file the system hands over
-      q5rt::textfile probe;
+    // A text file gets the retrying open, as every text file the system hands over; the
+    // probe stays open until the file is open for the reads, so that a pipe never stands
+    // without a reader in between.
+    q5rt::textfile probe;
+    if (h.istext()) {
       (void)gfileopen::grreset(h.name, true, probe, rc);
       if (rc != 0) return rc;
-      probe.close();
     }
-    rc = h.owned.load(h.name);
-    h.input = h.owned.view();
-    return rc;
+    h.binary.assign(h.name);
+    h.binary.reset(1);
+    if (rc = h.binary.ioresult(); rc != 0) return rc;
+    struct stat st {};
+    if (::fstat(h.binary.handle(), &st) == 0 && S_ISREG(st.st_mode)) h.insize = st.st_size;
+    h.inbuffer = std::make_unique_for_overwrite<char[]>(readbuffersize);
+    h.incapacity = readbuffersize;
+    h.input = {h.inbuffer.get(), 0};
+    h.inend = false;
+    return 0;
   }
   if (h.istext()) {
     (void)gfileopen::grrewrite(h.name, true, h.text, rc);
@@ -202,10 +151,45 @@ void checktextwriter(const tmodfile& h) {
   Q5_ASSERT(!h.reading && h.istext(), "scratch file not open for writing text");
 }
 
+std::size_t unread(const tmodfile& h) { return h.input.size() - h.inpos; }
+
+// Moves the unread bytes to the front of the read buffer and fills the rest of it from the
+// file (or the string entry's feed): false when no byte came. A failed read fails h and
+// ends the bytes.
+bool more(tmodfile& h) {
+  if (h.inend) return false;
+  char* const buf = h.inbuffer.get();
+  const std::size_t kept = unread(h);
+  std::memmove(buf, h.input.data() + h.inpos, kept);
+  std::size_t got = 0;
+  if (h.binary.is_open()) {
+    std::int32_t done = 0;
+    const auto want = static_cast<std::int32_t>(h.incapacity - kept);
+    h.binary.blockread(buf + kept, want, done);
+    got = static_cast<std::size_t>(std::max(done, 0));
+    if (const int rc = h.binary.ioresult(); rc != 0) (void)fail(h, q5rt::iomessage(rc));
+    h.inend = h.failed || done < want;
+  } else {
+    got = std::min(h.incapacity - kept, h.infeed.size());
+    std::memcpy(buf + kept, h.infeed.data(), got);
+    h.infeed.remove_prefix(got);
+    h.inend = h.infeed.empty();
+  }
+  h.input = {buf, kept + got};
+  h.inpos = 0;
+  return got > 0;
+}
+
+// At least n unread bytes (n at most the buffer's size), unless the file ends before.
+bool ensure(tmodfile& h, std::size_t n) {
+  if (unread(h) < n) (void)more(h);
+  return unread(h) >= n;
+}
+
 // The next record into the buffer; past the end the payload is zeros and h fails.
 void loadrecord(tmodfile& h) {
   ++h.records;
-  if (h.input.size() - h.inpos >= static_cast<std::size_t>(recordsize)) {
+  if (ensure(h, recordsize)) {
     std::memcpy(h.buffer.data(), h.input.data() + h.inpos, recordsize);
     h.inpos += recordsize;
   } else {
@@ -225,8 +209,10 @@ void checkdirection(const tmodfile& h, bool reading) {
             reading ? "scratch file not open for reading" : "scratch file not open for writing");
 }
 
-// The white space in front of the next token, skipped with its line ends counted.
-void skipwhite(tmodfile& h) {
+constexpr std::size_t maxtoken = 255;
+
+// White space within the bytes at hand, skipped with its line ends counted.
+[[gnu::always_inline]] inline void skipwhiteathand(tmodfile& h) {
   const std::string_view in = h.input;
   std::size_t i = h.inpos;
   while (i < in.size() && q5rt::detail::white_byte(in[i])) {
@@ -234,6 +220,22 @@ void skipwhite(tmodfile& h) {
     ++i;
   }
   h.inpos = i;
+}
+
+// Near the end of the bytes at hand: white space across fills, then the next token's
+// bytes at hand. (Out of line: the common case stays small enough to inline.)
+[[gnu::noinline]] void skipwhiterefill(tmodfile& h) {
+  while (unread(h) == 0 && more(h)) skipwhiteathand(h);
+  (void)ensure(h, maxtoken + 1);
+}
+
+// The white space in front of the next token, skipped with its line ends counted; then
+// the token's bytes at hand: a number cut by the end of the buffer is read whole, and one
+// longer than maxtoken is refused all the same. Inlined into every number reader: the
+// loop of the text files' common case.
+[[gnu::always_inline]] inline void skipwhite(tmodfile& h) {
+  skipwhiteathand(h);
+  if (unread(h) <= maxtoken) skipwhiterefill(h);
 }
 
 // The next number token; empty at the end of the text.
@@ -246,8 +248,6 @@ std::string_view nexttoken(tmodfile& h) {
   h.inpos = j;
   return in.substr(i, j - i);
 }
-
-constexpr std::size_t maxtoken = 255;
 
 // The token of the next number, or false with the handle failed.
 bool numbertoken(tmodfile& h, std::string_view& token) {
@@ -371,7 +371,22 @@ modfileptr bytehandle(std::int32_t& rc, bool reading, std::int32_t filetype,
 modfileptr parsemod(std::int32_t& rc, std::int32_t filetype, std::string_view data,
                     std::string_view name) {
   modfileptr h = bytehandle(rc, true, filetype, name);
-  if (h) h->input = data;
+  if (!h) return h;
+  h->input = data;
+  h->insize = static_cast<std::int64_t>(data.size());
+  return h;
+}
+
+modfileptr parsefed(std::int32_t& rc, std::int32_t filetype, std::string_view data,
+                    std::string_view name, std::size_t buffersize) {
+  modfileptr h = parsemod(rc, filetype, {}, name);
+  if (!h) return h;
+  h->incapacity = std::max<std::size_t>(buffersize, recordsize);
+  h->inbuffer = std::make_unique_for_overwrite<char[]>(h->incapacity);
+  h->input = {h->inbuffer.get(), 0};
+  h->infeed = data;
+  h->inend = data.empty();
+  h->insize = static_cast<std::int64_t>(data.size());
   return h;
 }
 
@@ -649,17 +664,37 @@ double rdtxreal(tmodfile& h) {
 }
 
 void rdtxeol(tmodfile& h) {
-  // Mostly the last field ends right at the line end: no search then.
-  const std::size_t nl =
-      h.inpos < h.input.size() && h.input[h.inpos] == '\n' ? h.inpos : h.input.find('\n', h.inpos);
-  if (nl == std::string_view::npos) {
+  for (;;) {
+    // Mostly the last field ends right at the line end: no search then.
+    const std::size_t nl = h.inpos < h.input.size() && h.input[h.inpos] == '\n'
+                               ? h.inpos
+                               : h.input.find('\n', h.inpos);
+    if (nl != std::string_view::npos) {
+      h.inpos = nl + 1;
+      ++h.line;
+      return;
+    }
     h.inpos = h.input.size();
-  } else {
-    h.inpos = nl + 1;
-    ++h.line;
+    if (!more(h)) return;
   }
 }
 
-bool rdtxeof(const tmodfile& h) { return h.inpos >= h.input.size(); }
+bool rdtxeof(tmodfile& h) { return unread(h) == 0 && !more(h); }
+
+bool rdtxlookingat(tmodfile& h, std::string_view text) {
+  (void)ensure(h, text.size());
+  return h.input.substr(h.inpos).starts_with(text);
+}
+
+bool rdnothingleft(tmodfile& h) {
+  if (h.istext()) {
+    skipwhite(h);
+    return rdtxeof(h);
+  }
+  for (std::int32_t p = h.pos; p <= h.last; ++p) {
+    if (h.buffer[static_cast<std::size_t>(p)] != 0) return false;
+  }
+  return unread(h) == 0 && !more(h);
+}
 
 }  // namespace gdutils

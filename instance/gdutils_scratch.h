@@ -37,6 +37,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,29 +67,12 @@ inline constexpr std::string_view vrknotavailable =
 inline constexpr std::string_view cannotwritevrkcode =
     "*** Cannot write VRK instruction scratch file with filetype 5";
 
-// A whole input file's bytes, read-only. A regular file is mapped from the page cache:
-// no copy and no fresh pages to fill, the larger part of reading a big file. Anything
-// else (a pipe, a system without mappings, a failed map) is read into memory.
-class filebytes {
- public:
-  filebytes() = default;
-  ~filebytes() { release(); }
-  filebytes(const filebytes&) = delete;
-  filebytes& operator=(const filebytes&) = delete;
-
-  // The named file's bytes as they are at the open: 0 or the system's error number.
-  [[nodiscard]] std::int32_t load(std::string_view name);
-  [[nodiscard]] std::string_view view() const { return {data_, size_}; }
-
- private:
-  void release();
-  std::int32_t readall(q5rt::untypedfile& f, std::size_t expected);
-
-  const char* data_ = nullptr;
-  std::size_t size_ = 0;
-  void* map_ = nullptr;  // the mapping, or nil when the bytes are in heap_
-  std::unique_ptr<char[]> heap_;
-};
+// A reading handle takes its file's bytes front to back through one buffer of this
+// size, refilled as the records use it up: the memory of a read does not grow with the
+// file, and a file cut while it is read only ends early (a record or number cut there is
+// reported as any short file is). A record or a number that straddles two fills is
+// joined: the unread bytes move to the buffer's front before the next read.
+inline constexpr std::size_t readbuffersize = std::size_t{1} << 16;
 
 // One open scratch file, for reading or for writing.
 struct tmodfile {
@@ -128,10 +112,15 @@ struct tmodfile {
   std::array<double, 6> specials{};
   std::array<unsigned char, 8> cell{};  // the item moved by wrbuf / rdbuf
 
-  // Reading: the bytes, whole (owned when read from a file) and the cursor.
-  filebytes owned;
+  // Reading: the bytes at hand and the cursor in them. A file's (in `binary`) pass through
+  // inbuffer; a string entry's stand in input whole, or come through inbuffer from infeed.
+  std::unique_ptr<char[]> inbuffer;
+  std::size_t incapacity = 0;
   std::string_view input;
   std::size_t inpos = 0;     // text: next byte; binary: start of the next record
+  std::string_view infeed;   // bytes of a string entry still to come
+  bool inend = true;         // no bytes are still to come
+  std::int64_t insize = -1;  // the bytes of the file at the open; -1 unknown (a pipe)
   std::int32_t line = 1;     // text: line being read
   std::int64_t records = 0;  // binary: records loaded
   // Writing: into memory (memout) instead of a file.
@@ -178,6 +167,10 @@ using modfileptr = std::unique_ptr<tmodfile>;
                                   std::string_view name);
 [[nodiscard]] modfileptr parsesol(std::int32_t& rc, std::int32_t filetype, std::string_view data,
                                   std::string_view name);
+// A reading handle over data whose bytes come through a buffer of buffersize bytes (at
+// least recordsize), as a file's do: the seam that puts fills anywhere in a record.
+[[nodiscard]] modfileptr parsefed(std::int32_t& rc, std::int32_t filetype, std::string_view data,
+                                  std::string_view name, std::size_t buffersize);
 // A writing handle whose bytes collect in memory (closemem hands them over); set the
 // matrix or solution flags with setmatflags / setsolflags as the file opens do.
 [[nodiscard]] modfileptr memwrite(std::int32_t& rc, std::int32_t filetype, std::string_view name);
@@ -265,7 +258,14 @@ void wrtxeol(tmodfile& h);
 [[nodiscard]] double rdtxreal(tmodfile& h);
 // Skips the rest of the line and its line end.
 void rdtxeol(tmodfile& h);
-[[nodiscard]] bool rdtxeof(const tmodfile& h);
+// True when no byte is left.
+[[nodiscard]] bool rdtxeof(tmodfile& h);
+// True when the unread text starts with text (nothing is consumed).
+[[nodiscard]] bool rdtxlookingat(tmodfile& h, std::string_view text);
+
+// True when nothing is left to read but white space (text) or the zero fill behind the
+// last item of the current record (binary); reads the rest of the file.
+[[nodiscard]] bool rdnothingleft(tmodfile& h);
 
 // Fails the handle with "<name>: <text>" (with ", line N" for text, ", record N" for
 // binary) unless it failed before. Gives false.

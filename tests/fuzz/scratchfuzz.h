@@ -9,9 +9,9 @@
 // checks that writing and reading those once more gives the same values. (Not the same
 // bytes: the number text may round on the first write, 999999999999999.9 becoming
 // "1000000000000000" and then "1E15", while the values round-trip from then on.)
-// A binary file of whole unframed records is also read through payload cursors, which must
-// give the same records and stop at the same place (and skipping a row, a column or an
-// entry must end where reading it does).
+// Each file is also read through a read buffer of the smallest size, fed in fills that
+// cut records and numbers anywhere: it must give the same records and stop at the same
+// place.
 #pragma once
 
 #include <array>
@@ -103,44 +103,6 @@ inline bool same(const std::vector<T>& a, const std::vector<T>& b) {
   return true;
 }
 
-// readmatrix through a payload cursor.
-inline bool readpayload(const gdutils::tmodfile& h, std::int32_t nrows, std::int32_t ncols,
-                        matrix& m) {
-  gdutils::payloadcursor c = gdutils::payloadat(h, gdutils::matheadbytes);
-  for (std::int32_t i = 0; i < nrows; ++i) {
-    gdutils::payloadcursor skip = c;
-    const bool skipped = gdutils::skipmatrow(skip);
-    const bool read = gdutils::rdmatrow(c, m.rows.emplace_back());
-    check(skipped == read);
-    if (!read) return false;
-    check(skip.at == c.at);
-  }
-  for (std::int32_t j = 0; j < ncols; ++j) {
-    gdutils::matcol& col = m.cols.emplace_back();
-    gdutils::payloadcursor skip = c;
-    std::int32_t nzcount = 0;
-    const bool skipped = gdutils::skipmatcol(skip, nzcount);
-    const bool read = gdutils::rdmatcol(c, col);
-    check(skipped == read);
-    if (!read) return false;
-    check(skip.at == c.at && nzcount == col.nzcount);
-    if (col.nzcount < 0 || static_cast<std::int64_t>(m.entries.size()) + col.nzcount > maxentries) {
-      return false;
-    }
-    for (std::int32_t k = 0; k < col.nzcount; ++k) {
-      gdutils::payloadcursor skip = c;
-      std::int32_t row = 0;
-      const bool skipped = gdutils::skipmatdat(skip, row);
-      gdutils::matdat& e = m.entries.emplace_back();
-      const bool read = gdutils::rdmatdat(c, e);
-      check(skipped == read);
-      if (!read) return false;
-      check(skip.at == c.at && row == e.row);
-    }
-  }
-  return true;
-}
-
 inline std::string writematrix(const matrix& m, std::int32_t filetype, std::int32_t scaleopt,
                                std::int32_t priorityopt) {
   std::int32_t rc = 0;
@@ -172,12 +134,13 @@ inline void fuzzmatrix(std::string_view input, bool text) {
   const bool whole = readmatrix(*h, nrows, ncols, m);
   if (whole) check(!h->failed);
   check(!h->failed || !h->errmsg.empty());
-  if (gdutils::unframed(*h) && body.size() % gdutils::recordsize == 0 &&
-      body.size() >= gdutils::matheadbytes) {
-    matrix viacursor;
-    check(readpayload(*h, nrows, ncols, viacursor) == whole);
-    check(same(viacursor.rows, m.rows) && same(viacursor.cols, m.cols) &&
-          same(viacursor.entries, m.entries));
+  {
+    gdutils::modfileptr fed = gdutils::parsefed(rc, filetype, body, "fuzz", gdutils::recordsize);
+    gdutils::setmatflags(*fed, v[1], v[2]);
+    matrix viafills;
+    check(readmatrix(*fed, nrows, ncols, viafills) == whole);
+    check(same(viafills.rows, m.rows) && same(viafills.cols, m.cols) &&
+          same(viafills.entries, m.entries) && fed->errmsg.view() == h->errmsg.view());
   }
   if (!whole) return;
   const std::string first = writematrix(m, filetype, v[1], v[2]);

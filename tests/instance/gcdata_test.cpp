@@ -101,6 +101,14 @@ TEST_F(GcdataTest, SolutionArraysAllocatedOnceStatusesClearedEachTime) {
   EXPECT_EQ(m.colbasis[1], 9) << "basis stays";
   EXPECT_EQ(m.rowstatus[2], 0);
   EXPECT_EQ(m.colstatus[0], 0);
+  // With a basis preset both basis arrays hold it, new or old; levels still stay.
+  gcdata::gcallocsolution(3);
+  EXPECT_EQ(m.rowlevel[1], 5);
+  EXPECT_EQ(m.colbasis, (std::vector<std::int32_t>{3, 3}));
+  EXPECT_EQ(m.rowbasis, (std::vector<std::int32_t>{3, 3, 3}));
+  m.rowbasis.clear();
+  gcdata::gcallocsolution(3);
+  EXPECT_EQ(m.rowbasis, (std::vector<std::int32_t>{3, 3, 3}));
   gcdata::gcsetstatus(zlmspecs::solvestatus::normalcompletion,
                       zlmspecs::modelstatus::locallyoptimal);
   EXPECT_EQ(m.solvestat, 1);

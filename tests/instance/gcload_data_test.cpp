@@ -1,19 +1,28 @@
 // Model loading: the small model in every layout, what the load derives (instruction
 // ranges, function use, Jacobian lists, bound classes and kinds) and the refusal of
 // malformed, truncated and out-of-range scratch files with "*** " lines.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "frame/statlib.h"
 #include "instance/gcdata.h"
 #include "instance/gcload.h"
 #include "instance/gdutils_records.h"
+#include "support/modelfiles.h"
 #include "support/modelrecord.h"
 #include "support/testutil.h"
 
@@ -425,6 +434,140 @@ TEST_F(LoadData, BinaryFilesCutShortOrOverreadAreReported) {
     EXPECT_EQ(gcload::loadmodel(m), r.rc);
     EXPECT_NE(out.all().find(r.message), std::string::npos) << out.all();
   }
+}
+
+// Writes bytes into the named pipe at path in small pieces with pauses, from a thread of
+// its own, then closes it. The open does not wait: it is retried until the reader has
+// the pipe open (for at most a few seconds), so that a reader that never comes leaves no
+// thread behind.
+class slowfeed {
+ public:
+  slowfeed(const std::string& path, std::string bytes) : bytes_(std::move(bytes)) {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    thread_ = std::thread([this, path] { feed(path); });
+  }
+  ~slowfeed() { thread_.join(); }
+  slowfeed(const slowfeed&) = delete;
+  slowfeed& operator=(const slowfeed&) = delete;
+
+ private:
+  void feed(const std::string& path) const {
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    int fd = -1;
+    while ((fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+    if (fd < 0) return;
+    (void)::fcntl(fd, F_SETFL, 0);  // writes wait for room
+    constexpr std::size_t piece = 37;
+    for (std::size_t at = 0; at < bytes_.size(); at += piece) {
+      std::this_thread::sleep_for(2ms);
+      const std::size_t n = std::min(piece, bytes_.size() - at);
+      if (::write(fd, bytes_.data() + at, n) != static_cast<ssize_t>(n)) break;
+    }
+    ::close(fd);
+  }
+
+  std::string bytes_;
+  std::thread thread_;
+};
+
+// The matrix file is a named pipe fed slowly: the load waits for its bytes and gives the
+// record of the file. A feed that stops early is a file cut while the load reads it: the
+// load ends with the message of a short file.
+TEST_F(LoadData, MatrixFromAPipeFedSlowlyOrCutShort) {
+  struct row {
+    int layout;
+    std::size_t keep;  // bytes fed; 0: all
+    std::int32_t rc;
+    const char* message;
+    const char* why;
+  };
+  constexpr row rows[] = {
+      {0, 0, gcload::loadok, "", "text"},
+      {1, 0, gcload::loadok, "", "layout 1"},
+      {3, 0, gcload::loadok, "", "layout 3"},
+      {0, 57, gcload::loadmatrixfailed, "m.fifo, line 4: Read past end of file",
+       "text cut in a row"},
+      {2, 400, gcload::loadmatrixfailed, "m.fifo, record 1: incomplete record at the end",
+       "a binary record cut"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const std::string n = std::to_string(r.layout);
+    files(golden("small.cod." + n), golden("small.mat." + n));
+    tmodel want = control(r.layout);
+    ASSERT_EQ(gcload::loadmodel(want), gcload::loadok);
+    std::string mat = golden("small.mat." + n);
+    if (r.keep > 0) mat.resize(r.keep);
+    const std::string fifo = dir.file("m.fifo");
+    std::filesystem::remove(fifo);
+    tmodel m = control(r.layout);
+    m.matfile.assign_cut(fifo);
+    statuslines out;
+    {
+      const slowfeed feed(fifo, mat);
+      EXPECT_EQ(gcload::loadmodel(m), r.rc) << out.all();
+    }
+    if (r.rc == gcload::loadok) {
+      EXPECT_EQ(describe(m), describe(want));
+      EXPECT_TRUE(out.lines.empty()) << out.all();
+    } else {
+      EXPECT_NE(out.all().find(r.message), std::string::npos) << out.all();
+    }
+  }
+}
+
+// The control file is read, then a scratch file is cut in the middle of a record before
+// the load, in the text layout and the binary layouts: the load reports the file with its
+// own message and status, and the run goes on with the status pair 13/13.
+TEST(LoadCut, AFileCutAfterTheControlFileWasRead) {
+  testutil::tempdir dir;
+  const std::string base = dir.path().string();
+  struct row {
+    const char* layout;  // of scratchcopy; empty: the text files as written
+    const char* file;
+    std::int32_t rc;
+    const char* message;
+  };
+  constexpr row rows[] = {
+      {"", "model.mat", gcload::loadmatrixfailed, "=C*** Error in matrix file "},
+      {"", "model.cod", gcload::loadinstrfailed, "=C*** Error in instruction file "},
+      {"1", "model.mat", gcload::loadmatrixfailed, "record 1: incomplete record"},
+      {"2", "model.cod", gcload::loadinstrfailed, "record 1: incomplete record"},
+      {"3", "model.mat", gcload::loadmatrixfailed, "record 1: incomplete record"},
+      {"4", "model.cod", gcload::loadinstrfailed, "record 1: incomplete record"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.layout) + " " + r.file);
+    barontest::writemodel(barontest::examplemodel(), base);
+    std::string where = base;
+    if (*r.layout != '\0') {
+      where = base + "/layout" + r.layout + r.file;
+      std::filesystem::create_directory(where);
+      const testutil::run_result made = testutil::run_program(
+          SCRATCHCOPY_PATH, {base + "/model.ctl", r.layout, where}, "", testutil::standinenv());
+      ASSERT_EQ(made.exit_code, 0) << made.out;
+    }
+    // A copy names its files relative to its folder, where the link runs.
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(where);
+    gcdata::mymodel = gcdata::tmodel{};
+    q5rt::sstr msg;
+    ASSERT_TRUE(gcload::loadcontrol(where + "/model.ctl", msg)) << msg.view();
+    const std::string cut = where + "/" + r.file;
+    const std::string bytes = testutil::read_file(cut);
+    testutil::write_file(cut, bytes.substr(0, bytes.size() / 2));
+    statuslines out;
+    EXPECT_EQ(gcload::loaddata(), r.rc);
+    EXPECT_NE(out.all().find(r.message), std::string::npos) << out.all();
+    EXPECT_EQ(gcdata::mymodel.solvestat, 13);
+    EXPECT_EQ(gcdata::mymodel.modelstat, 13);
+    std::filesystem::current_path(here);
+  }
+  gcdata::mymodel = gcdata::tmodel{};
 }
 
 // ---- large generated matrices ----

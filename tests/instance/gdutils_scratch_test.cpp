@@ -1,15 +1,14 @@
 #include "instance/gdutils_scratch.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <string>
-#include <thread>
 
 #include "frame/gfileopen.h"
+#include "instance/gdutils_records.h"
 #include "instance/zlmconf.h"
 #include "support/testutil.h"
 
@@ -368,33 +367,141 @@ TEST(GdutilsScratchText, IntegersRealsAndLineErrors) {
   EXPECT_FALSE(skip->failed);
 }
 
-}  // namespace
+// ---- the read buffer ----
 
-// The whole-file read behind every scratch reader: a regular file is mapped, anything
-// else read to its end; both give the same bytes, and failures the system's number.
-TEST(FileBytes, RegularFilesPipesEmptyAndMissingFiles) {
-  const testutil::tempdir dir;
-  std::string big(3 << 20, '\0');  // several pages and a partial last one
-  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
-  big.resize(big.size() - 123);
-  testutil::write_file(dir.file("big"), big);
-  testutil::write_file(dir.file("empty"), "");
-  {
-    gdutils::filebytes f;
-    ASSERT_EQ(f.load(dir.file("big")), 0);
-    EXPECT_TRUE(f.view() == big);
-    ASSERT_EQ(f.load(dir.file("empty")), 0);  // a second load replaces the first
-    EXPECT_TRUE(f.view().empty());
-    EXPECT_EQ(f.load(dir.file("missing")), ENOENT);
-    EXPECT_TRUE(f.view().empty());
+// A matrix with records of every form: rows of every type, columns of every type and
+// bound, entries in rows that take one and two bytes, values coded and stored.
+std::string manyrecords(std::int32_t filetype, std::int32_t rows, std::int32_t cols) {
+  modfileptr w = writer(filetype);
+  gdutils::setmatflags(*w, 1, 1);
+  gdutils::wrmathead(*w);
+  for (std::int32_t i = 0; i < rows; ++i) {
+    gdutils::matrow r;
+    r.type = i % 7;
+    r.rhs = i % 3 == 0 ? 0.0 : 2.5 + i;
+    r.marginalflag = i % 2;
+    r.marginal = r.marginalflag * 0.25 * i;
+    r.nzcount = i % 5;
+    r.scale = i % 4 == 0 ? 2.0 : 1.0;
+    r.match = i % 6 == 0 ? i : 0;
+    gdutils::wrmatrow(*w, r);
   }
-  // A pipe has no size to map: its bytes are read as they come.
-  const std::string fifo = dir.file("fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::thread writer([&] { testutil::write_file(fifo, big); });
-  gdutils::filebytes f;
-  const std::int32_t rc = f.load(fifo);
-  writer.join();
-  ASSERT_EQ(rc, 0);
-  EXPECT_TRUE(f.view() == big);
+  const double bounds[] = {0.0, 1.0, -1.0, 3e300, 4e300, 2.5, -7.25};
+  for (std::int32_t j = 0; j < cols; ++j) {
+    gdutils::matcol c;
+    c.type = j % 3 == 0 ? j % 7 : 0;
+    c.lower = bounds[j % 7];
+    c.upper = j % 4 == 0 ? c.lower : bounds[(j / 7) % 7];
+    c.level = 0.5 * (j % 5);
+    c.sosset = c.type == 3 || c.type == 4 ? j % 3 + 1 : 0;
+    c.priority = c.type != 0 ? 1.0 + j % 4 : 1.0;
+    c.scale = j % 3 == 0 ? 4.0 : 1.0;
+    c.nzcount = j % 5;
+    gdutils::wrmatcol(*w, c);
+    for (std::int32_t k = 0; k < c.nzcount; ++k) {
+      gdutils::wrmatdat(
+          *w, {(j * 7 + k * 131) % rows + 1, k % 3 == 0 ? 1.0 : 0.125 * j - k, (j + k) % 4 == 0});
+    }
+  }
+  return gdutils::closemem(w);
 }
+
+// The records of such a matrix as text, up to the first failure, and that failure (the
+// head is read first unless it was).
+std::string readback(gdutils::tmodfile& h, std::int32_t rows, std::int32_t cols,
+                     bool headread = false) {
+  std::string s;
+  const auto put = [&s](double v) { s += std::to_string(v) + ' '; };
+  bool ok = headread || gdutils::rdmathead(h);
+  for (std::int32_t i = 0; i < rows && ok; ++i) {
+    gdutils::matrow r;
+    ok = gdutils::rdmatrow(h, r);
+    put(r.type), put(r.rhs), put(r.marginal), put(r.nzcount), put(r.scale), put(r.match);
+  }
+  for (std::int32_t j = 0; j < cols && ok; ++j) {
+    gdutils::matcol c;
+    ok = gdutils::rdmatcol(h, c);
+    put(c.type), put(c.lower), put(c.upper), put(c.level), put(c.sosset), put(c.priority);
+    put(c.scale);
+    for (std::int32_t k = 0; k < c.nzcount && ok; ++k) {
+      gdutils::matdat e;
+      ok = gdutils::rdmatdat(h, e);
+      put(e.row), put(e.value), put(e.nonlin ? 1 : 0);
+    }
+    s += '\n';
+  }
+  return s + (ok ? "" : h.errmsg.str());
+}
+
+modfileptr fedreader(std::int32_t filetype, std::string_view data, std::size_t buffersize) {
+  std::int32_t rc = -1;
+  modfileptr h = gdutils::parsefed(rc, filetype, data, "mem", buffersize);
+  EXPECT_EQ(rc, 0);
+  gdutils::setmatflags(*h, 1, 1);
+  return h;
+}
+
+// The buffer ends anywhere in a record, a number or a line end: the records read the
+// same as from the whole bytes, and so does a file cut anywhere (the same message).
+TEST(ReadBuffer, RecordsAndNumbersCutByAFillAreJoined) {
+  constexpr std::int32_t filetypes[] = {0, 1, 2, 3, 4, 101110, 101111, 2003};
+  for (const std::int32_t filetype : filetypes) {
+    SCOPED_TRACE(filetype);
+    const std::string bytes = manyrecords(filetype, 300, 400);
+    modfileptr whole = reader(filetype, bytes);
+    gdutils::setmatflags(*whole, 1, 1);
+    const std::string want = readback(*whole, 300, 400);
+    ASSERT_FALSE(whole->failed) << whole->errmsg.view();
+    for (std::size_t size = gdutils::recordsize; size < gdutils::recordsize + 24; ++size) {
+      SCOPED_TRACE(size);
+      modfileptr fed = fedreader(filetype, bytes, size);
+      EXPECT_EQ(readback(*fed, 300, 400), want);
+      EXPECT_TRUE(gdutils::rdnothingleft(*fed));
+    }
+    for (const std::size_t cut : {bytes.size() / 3, bytes.size() / 2 + 1, bytes.size() - 5}) {
+      SCOPED_TRACE(cut);
+      const std::string_view part = std::string_view(bytes).substr(0, cut);
+      modfileptr from = reader(filetype, part);
+      gdutils::setmatflags(*from, 1, 1);
+      const std::string cutwant = readback(*from, 300, 400);
+      EXPECT_TRUE(from->failed);
+      EXPECT_EQ(readback(*fedreader(filetype, part, gdutils::recordsize + 3), 300, 400), cutwant);
+    }
+  }
+}
+
+// A file cut while it is read (after the open and the first records) ends the reading
+// with the message of a short file, never with a signal; a text file and the binary
+// layouts alike. The file is larger than a few fills of the buffer.
+TEST(ReadBuffer, AFileCutWhileItIsReadEndsTheRead) {
+  const testutil::tempdir dir;
+  struct row {
+    std::int32_t filetype;
+    const char* message;
+  };
+  constexpr row rows[] = {
+      {0, "Read past end of file"},
+      {1, "incomplete record at the end of the file"},
+      {2, "incomplete record at the end of the file"},
+      {3, "incomplete record at the end of the file"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.filetype);
+    const std::string name = dir.file("m" + std::to_string(r.filetype));
+    const std::string bytes = manyrecords(r.filetype, 2000, 20000);
+    ASSERT_GT(bytes.size(), 4 * gdutils::readbuffersize);
+    testutil::write_file(name, bytes);
+    std::int32_t rc = -1;
+    modfileptr h = gdutils::crmat(rc, r.filetype, 1, 1, name);
+    ASSERT_TRUE(h) << rc;
+    gdutils::matrow first;
+    ASSERT_TRUE(gdutils::rdmathead(*h) && gdutils::rdmatrow(*h, first));
+    // Cut in the middle of a record, well behind what the first fill read.
+    ASSERT_EQ(::truncate(name.c_str(), static_cast<off_t>(bytes.size() / 2 + 401)), 0);
+    const std::string got = readback(*h, 1999, 20000, true);
+    EXPECT_TRUE(h->failed);
+    EXPECT_NE(got.find(r.message), std::string::npos) << got.substr(got.size() - 200);
+  }
+}
+
+}  // namespace
