@@ -186,7 +186,7 @@ TEST(ResultTokens, LineReaderBound) {
 TEST(ResultTokens, LineReaderOfAFolder) {
   const testutil::tempdir dir;
   gcbaron::linereader f;
-  EXPECT_EQ(f.open(dir.path().string()), EIO) << "a folder opens, but cannot be read";
+  EXPECT_EQ(f.open(dir.path().string()), EISDIR) << "a folder is no regular file: not read";
 }
 
 // Numbers of BARON's files: D exponents read, a number beyond the double range is none (an

@@ -2,7 +2,9 @@
 // whose scenario file chooses the codes and texts of its result files; the solution file,
 // the log and the status file are checked.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "bindings/vrkdcdef.h"
-#include "support/endlessfifo.h"
 #include "support/modelfiles.h"
 #include "support/testutil.h"
 
@@ -750,82 +751,117 @@ TEST(BaronResults, BrokenResultFiles) {
   }
 }
 
-// Result files without an end: a pipe whose writer never stops stands where BARON's file
-// should be (BARON leaves it alone). The link reads what it needs and no more; a file that
-// needs more than its bound ends with a line that says so and the failed-read status, never
-// with a crash or a hang. The bound of the res file and the summary is set low
-// (BARONLINK_MAXRESULT) so that no gigabyte is written; the tim file's own bound applies to
-// its first line.
-TEST(BaronResults, EndlessResultFiles) {
+// Result files that are no regular files never hold the run: a named pipe under a result
+// file's name before the run (BARON would wait on it for a reader, and the link for BARON)
+// stops the run before BARON with a line that names it; a pipe that BARON leaves in place of
+// a result file (nobody writes it) is not read but fails as a file that cannot be opened.
+TEST(BaronResults, ResultFilesThatArePipes) {
   const std::string good = "solution 1 1 1 1\nmodelstatus 1\nnodeopt 1\n";
-  const std::string res = resultrun(examplemodel(), good).file("res.scr");
-  const std::size_t objective = res.find(" >>> Objective");
-  const std::string timline = "mybaron.scr 0 0 0 0 1 1 1 1 0 5 1 0 0.01 0.02\n";
-  const std::string bound = "BARONLINK_MAXRESULT=1000000";
+  const std::string pipeline = ", a named pipe on which the run would wait for ever: \"@DIR@/";
   struct row {
-    std::string file;
-    std::string head;  // written once
-    std::string unit;  // then over and over
-    bool lowbound;
+    std::string before;    // a pipe made under this name before the run
+    std::string scenario;  // the stand-in's faults
     std::string status;
     std::vector<std::string> lines;
     const char* why;
   };
   const std::vector<row> rows = {
-      {"res",
+      {"tim.scr",
        "",
-       "x\n",
-       true,
-       "10/12",
-       {"*** could not read file @DIR@/res.scr: larger than 1000000 bytes",
-        "*** Could not extract solution on @DIR@/res.scr file"},
-       "endless lines that hold no solution"},
-      {"res",
+       "13/13",
+       {"*** Cannot use the result file" + pipeline + "tim.scr\""},
+       "the tim file's name"},
+      {"res.scr",
        "",
-       "1",
-       true,
-       "10/12",
-       {"*** could not read file @DIR@/res.scr: larger than 1000000 bytes"},
-       "one line without an end"},
-      {"res", res, "garbage\n", true, "1/1", {}, "a whole res file, then endless lines"},
-      {"res",
-       res.substr(0, objective),
-       res.substr(objective, res.find(" >>> Corresponding dual") - objective),
-       true,
-       "10/12",
-       {"*** could not read file @DIR@/res.scr: larger than 1000000 bytes"},
-       "one solution after the other without end"},
-      {"tim", timline, "x\n", false, "1/1", {}, "the tim line, then endless lines"},
-      {"tim",
+       "13/13",
+       {"*** Cannot use the result file" + pipeline + "res.scr\""},
+       "the res file's name"},
+      {"sum.scr",
        "",
-       "1 ",
-       false,
-       "10/12",
-       {"*** could not read file @DIR@/tim.scr: larger than 65536 bytes"},
-       "a tim line without an end"},
-      {"sum",
+       "13/13",
+       {"*** Cannot use the result file" + pipeline + "sum.scr\""},
+       "the summary's name"},
+      {"mybaron.scr",
        "",
-       "  Total time elapsed (secs):  2.5\n",
-       true,
-       "10/12",
-       {"*** could not read file @DIR@/sum.scr: larger than 1000000 bytes"},
-       "endless summary lines"},
-      {"sum",
+       "13/13",
+       {"*** Cannot use the BARON input file" + pipeline + "mybaron.scr\""},
+       "BARON's input file"},
+      {"bavemap.scr",
        "",
-       "=",
-       true,
+       "13/13",
+       {"*** Cannot use the map file" + pipeline + "bavemap.scr\""},
+       "the map"},
+      {"",
+       "pipe tim\n",
        "10/12",
-       {"*** could not read file @DIR@/sum.scr: larger than 1000000 bytes"},
-       "a summary line without an end"},
+       {"*** could not open file @DIR@/tim.scr", "*** RC=6 No such device or address"},
+       "BARON leaves the tim file a pipe"},
+      {"",
+       "pipe res\n",
+       "10/12",
+       {"*** could not open file @DIR@/res.scr"},
+       "BARON leaves the res file a pipe"},
+      {"",
+       "pipe sum\n",
+       "1/1",
+       {"*** could not open file @DIR@/sum.scr"},
+       "BARON leaves the summary a pipe: only the summary is lost"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
-    std::unique_ptr<testutil::endlessfifo> feed;
     const auto makefifo = [&](const testutil::tempdir& dir) {
-      feed = std::make_unique<testutil::endlessfifo>(dir.file(r.file + ".scr"), r.head, r.unit);
+      if (r.before.empty()) return;
+      ASSERT_EQ(::mkfifo(dir.file(r.before).c_str(), 0600), 0);
     };
-    const resultrun run(examplemodel(), good + "omit " + r.file + "\n", makefifo,
-                        r.lowbound ? std::vector<std::string>{bound} : std::vector<std::string>{});
+    const resultrun run(examplemodel(), good + r.scenario, makefifo);
+    run.expectoutcome(r.status, r.lines);
+    if (!r.before.empty()) {
+      EXPECT_EQ(run.log.find("BARON stand-in"), std::string::npos) << "BARON not run";
+      EXPECT_TRUE(fs::is_fifo(fs::path(run.dir.file(r.before)))) << "a pipe is never removed";
+    }
+  }
+}
+
+// Result files larger than their bound: the link reads what it needs and no more; a file
+// that needs more than its bound ends with a line that says so and the failed-read status,
+// never with a crash. The bound is set low (BARONLINK_MAXRESULT) so that no gigabyte is
+// written; it applies to all three files.
+TEST(BaronResults, ResultFilesOverTheirBound) {
+  const std::string good = "solution 1 1 1 1\nmodelstatus 1\nnodeopt 1\n";
+  const resultrun plain(examplemodel(), good);
+  const std::string res = plain.file("res.scr");
+  const std::size_t objective = res.find(" >>> Objective");
+  const std::size_t tim = plain.file("tim.scr").size();
+  const std::size_t sum = plain.file("sum.scr").size();
+  const std::size_t room = std::max(tim, sum) + 1;  // the tim file and summary are read whole
+  ASSERT_LT(room, objective) << "the res file is the largest";
+  std::string padding;  // lines after the whole res file
+  for (int k = 0; k < 50; ++k) padding += "resline " + std::string(100, 'x') + "\n";
+  struct row {
+    std::string scenario;
+    std::size_t bound;
+    std::string status;
+    std::vector<std::string> lines;
+    const char* why;
+  };
+  const std::string over = "*** could not read file @DIR@/";
+  const std::vector<row> rows = {
+      {"",
+       objective,
+       "10/12",
+       {over + "res.scr: larger than " + std::to_string(objective) + " bytes"},
+       "the res file ends beyond the bound before its solution"},
+      {padding, res.size() + 100, "1/1", {}, "a whole res file, then lines beyond the bound"},
+      {"",
+       tim - 2,
+       "10/12",
+       {over + "tim.scr: larger than " + std::to_string(tim - 2) + " bytes"},
+       "a tim line beyond the bound"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const resultrun run(examplemodel(), good + r.scenario, nullptr,
+                        {"BARONLINK_MAXRESULT=" + std::to_string(r.bound)});
     run.expectoutcome(r.status, r.lines);
   }
 }
