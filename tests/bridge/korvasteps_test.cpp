@@ -76,8 +76,9 @@ class bridgerun {
     all.emplace_back("LD_LIBRARY_PATH", dir_.file("sysdir"));
 #endif
     for (const auto& [k, v] : all) ::setenv(k.c_str(), v.c_str(), 1);
-    auto r = testutil::run_program(BARONPLAY_PATH, {"sysdir/libkorvasteps64.so", "script.txt"},
-                                   dir_.path().string());
+    // Within a time: a run that waits on a pipe in its folder is ended.
+    auto r = testutil::run_program_within(
+        120, BARONPLAY_PATH, {"sysdir/libkorvasteps64.so", "script.txt"}, dir_.path().string());
     for (const auto& [k, v] : all) ::unsetenv(k.c_str());
     return r;
   }

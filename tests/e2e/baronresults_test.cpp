@@ -79,8 +79,9 @@ struct resultrun {
     std::vector<std::string> env = testutil::standinenv();
     env.push_back("BARON_STANDIN_SCENARIO=" + dir.file("scenario.txt"));
     env.insert(env.end(), moreenv.begin(), moreenv.end());
-    result =
-        testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, dir.path().string(), env);
+    // Within a time: a run that waits on a pipe in its folder is ended.
+    result = testutil::run_program_within(120, testutil::baronlink_path(), {"model.ctl"},
+                                          dir.path().string(), env);
     log = file("model.log");
     sta = file("model.sta");
     sol = readsolution(file("model.sol"));

@@ -489,8 +489,8 @@ TEST(BaronRun, ResultNamesThatAreNoPlainFilesStay) {
     testutil::write_file(dir.file("scenario"), r.scenario);
     std::vector<std::string> env = testutil::standinenv();
     env.push_back("BARON_STANDIN_SCENARIO=" + dir.file("scenario"));
-    (void)testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, dir.path().string(),
-                                env);
+    (void)testutil::run_program_within(120, testutil::baronlink_path(), {"model.ctl"},
+                                       dir.path().string(), env);
     EXPECT_EQ(fs::symlink_status(dir.file("named")).type(), r.after);
     EXPECT_EQ(testutil::read_file(target), "not BARON's\n");
     const std::string log = testutil::read_file(dir.file("model.log"));
