@@ -777,14 +777,18 @@ void expectwritefailurebeforebaron(const testutil::tempdir& dir, const std::stri
 // BARON with the input file's status, says why, and leaves no cut file behind. The limit
 // (16 blocks: 8 KiB, or 16 KiB where the shell counts in KiB) holds the log and the
 // solution file; the input file is larger (about 94 KB or 24 KB) and fails in a write
-// inside it or, below the writer's 32 KiB buffer, in the final flush when it is closed.
+// inside it or, below the writer's 32 KiB buffer, in the final flush when it is closed. An
+// input file that is a symbolic link is removed by the run's removal rule: the link goes,
+// its target stays.
 TEST(BaronRun, AnInputFileThatCannotBeWrittenWholeStopsTheRun) {
   struct row {
     std::int32_t cols;
     const char* why;
+    bool link = false;
   };
   const row rows[] = {{3000, "a write while the file is written"},
-                      {800, "the final flush when it is closed"}};
+                      {800, "the final flush when it is closed"},
+                      {3000, "a link to a file elsewhere", true}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     modeldesc d;
@@ -796,10 +800,16 @@ TEST(BaronRun, AnInputFileThatCannotBeWrittenWholeStopsTheRun) {
     d.rows = {all};
     testutil::tempdir dir;
     barontest::writemodel(d, dir.path().string());
+    testutil::tempdir elsewhere;
+    if (r.link) {
+      testutil::write_file(elsewhere.file("target"), "");
+      fs::create_symlink(elsewhere.file("target"), dir.file("mybaron.scr"));
+    }
     const auto run = rununderfilelimit(dir);
     EXPECT_EQ(run.exit_code, 0) << run.out;
     expectwritefailurebeforebaron(dir, "mybaron.scr");
-    EXPECT_FALSE(fs::exists(dir.file("mybaron.scr"))) << "no cut input file";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("mybaron.scr")))) << "no cut input file";
+    EXPECT_EQ(fs::exists(elsewhere.file("target")), r.link) << "a link's target stays";
     EXPECT_FALSE(fs::exists(dir.file("bavemap.scr")));
     const std::string sol = testutil::read_file(dir.file("model.sol"));
     EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 6\n2 14");
