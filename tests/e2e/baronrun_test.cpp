@@ -608,11 +608,13 @@ std::string longfolder(const std::string& base, std::size_t length) {
 
 // Option lines are whole however long the paths in them are: a scratch folder that leaves
 // "TimName: ..." and the rest beyond 255 characters, a system folder that does the same to
-// the library lines. BARON reads its result paths and the link its results.
+// the library lines (and leaves the option definition file's name at 255 characters, the
+// most the option library takes). BARON reads its result paths and the link its results.
 TEST(BaronRun, LongFoldersReachBaronWhole) {
   testutil::tempdir dir;
   barontest::modeldesc d = examplemodel();
-  const std::string sysdir = longfolder(dir.file("sys"), 230);
+  const std::string sysdir = longfolder(dir.file("sys"), 242);
+  ASSERT_EQ((sysdir + "/optbaron.def").size(), 255u);
   for (const auto& e : fs::directory_iterator(testutil::source_dir() + "/examples/sysdir"))
     fs::create_symlink(e.path(), sysdir + "/" + e.path().filename().string());
   d.sysdir = sysdir + "/";
