@@ -336,7 +336,8 @@ std::int32_t prepare(std::string& execline) {
   q5rt::textfile input;
   if (gcutil::open4write(input, bo.getactual(optbaron::ixbarname), "") != 0) {
     m.modeltype = modeltype;
-    gcdata::gcsetstatus(6, 14);
+    gcdata::gcsetstatus(zlmspecs::solvestatus::capabilityproblems,
+                        zlmspecs::modelstatus::nosolutionreturned);
     return 1;
   }
   const std::int32_t notes = writedotbar(input, &bo);
@@ -344,7 +345,8 @@ std::int32_t prepare(std::string& execline) {
       inputwritten(input) && (bo.getnumber(optbaron::ixhessian) == 0 || writehessian(bo));
   m.modeltype = modeltype;
   if (!written || notes > 0) {
-    gcdata::gcsetstatus(6, 14);
+    gcdata::gcsetstatus(zlmspecs::solvestatus::capabilityproblems,
+                        zlmspecs::modelstatus::nosolutionreturned);
     return written ? notes : 1;
   }
   const bool mapped = writemapfile(gcutil::scratchname("bavemap"));

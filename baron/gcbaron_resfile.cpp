@@ -1,18 +1,21 @@
 // BARON's res file: the solution list with duals and ray, the best-solution block, the IIS
-// report with the model's names, one data-exchange file per solution; and the row levels
-// recomputed from the column levels with the function library's error callback.
+// report with the model's names and one data-exchange file per solution.
+#include "baron/gcbaron_resfile.h"
+
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "baron/gcbaron.h"
 #include "baron/gcbaron_results.h"
+#include "baron/gcbaron_rowlevels.h"
 #include "baron/gcutil.h"
 #include "bindings/vrkdcdef.h"
 #include "frame/q5rtnum.h"
 #include "frame/statlib.h"
 #include "frame/strutilx_numbers.h"
-#include "funclib/evalnew.h"
 #include "instance/gcdata.h"
 
 namespace gcbaron {
@@ -26,7 +29,6 @@ q5rt::sstr num(std::int64_t v) { return strutilx::inttostrw(v, 0); }
 constexpr double unboundedlevel = 1e40;
 constexpr double badlevel = 99999;
 constexpr std::string_view objectivelabel = "The above solution has an objective value of: ";
-constexpr std::string_view rowoverflow = "*** Evaluation error: row level beyond the double range";
 constexpr std::string_view raylabel =
     "The above solution was found along the following unbounded ray";
 
@@ -53,6 +55,51 @@ bool integer(std::string_view text, std::int32_t& value) {
   return code == 0;
 }
 
+// The res file's lines, its first ones read twice: they are copied to the status file
+// first, and then scanned like the rest, since a short file's answer starts among them.
+class reslines {
+ public:
+  explicit reslines(linereader& f) : f_(f) {}
+
+  // Copies the first n lines to the status file, lines the file does not have as empty
+  // ones, and keeps those it has for the reading.
+  void copyhead(int n) {
+    for (int k = 0; k < n; ++k) {
+      std::string_view line;
+      if (f_.next(line)) {
+        head_.emplace_back(line);
+      } else {
+        line = {};
+      }
+      statlib::gcstatc(line);
+    }
+  }
+  // The next line, valid up to the next read; false at the end of the file, beyond its
+  // bound or after a read error, and for every read after that.
+  bool next(std::string_view& line) {
+    if (at_ < head_.size()) {
+      line = head_[at_++];
+      return true;
+    }
+    if (!failed_ && !f_.next(line)) failed_ = true;
+    return !failed_;
+  }
+  bool skip(std::int64_t n) {
+    std::string_view line;
+    for (std::int64_t k = 0; k < n; ++k) {
+      if (!next(line)) return false;
+    }
+    return true;
+  }
+  [[nodiscard]] bool failed() const { return failed_; }
+
+ private:
+  linereader& f_;
+  std::vector<std::string> head_;
+  std::size_t at_ = 0;
+  bool failed_ = false;
+};
+
 class resreader {
  public:
   resreader(const resultfiles& files, const resinput& in)
@@ -63,24 +110,21 @@ class resreader {
   resresult run() {
     const int rc = f_.open(path_, files_.reslimit);
     if (rc != 0) {
-      gcdata::gcsetstatus(10, 12);
+      gcdata::gcsetstatus(zlmspecs::solvestatus::solverfailure,
+                          zlmspecs::modelstatus::errorunknown);
       couldnotopen(path_, rc);
       return result_;
     }
     solutionfiles();
     statlib::gcstatc("");
-    for (int k = 0; k < 16; ++k) {
-      std::string_view line;
-      if (!f_.next(line)) line = {};
-      statlib::gcstatc(line);
-    }
+    lines_.copyhead(16);
     statlib::gcstat("");
     state.haveduals = false;
     const bool listed =
         in_.nodeopt >= -2 && (in_.modelstatus == 1 || in_.modelstatus == 3 || in_.modelstatus == 4);
     std::string_view line;
     while (true) {
-      if (!f_.next(line)) return notextracted();
+      if (!lines_.next(line)) return notextracted();
       const std::string_view trimmed = q5rt::trim(line);
       if (line.substr(0, 10) == "The best s") {
         if (!block(line)) return notextracted();
@@ -108,7 +152,8 @@ class resreader {
   resresult notextracted() {
     dict_.reset();
     if (f_.broken()) {
-      gcdata::gcsetstatus(10, 12);
+      gcdata::gcsetstatus(zlmspecs::solvestatus::solverfailure,
+                          zlmspecs::modelstatus::errorunknown);
       couldnotread(path_, f_);
     }
     gclogstat(q5rt::concat("*** Could not extract solution on ", path_, " file"));
@@ -119,7 +164,7 @@ class resreader {
   // The next line into a copy of its own; false (the copy unchanged) when there is none.
   bool nextkept(q5rt::sstr& kept) {
     std::string_view line;
-    if (!f_.next(line)) return false;
+    if (!lines_.next(line)) return false;
     kept.assign_cut(line);
     return true;
   }
@@ -145,7 +190,8 @@ class resreader {
   // The level of a column read from BARON, marked when it is unbounded.
   void setlevel(std::int32_t c, double v) {
     m_.collevel[at(c)] = v;
-    if (in_.candidate == 3 && std::fabs(v) >= unboundedlevel) m_.colstatus[at(c)] = 3;
+    if (in_.candidate == zlmspecs::modelstatus::unbounded && std::fabs(v) >= unboundedlevel)
+      m_.colstatus[at(c)] = 3;
   }
 
   // The eliminated objective variable's value.
@@ -156,23 +202,23 @@ class resreader {
     m_.colbasis[at(m_.objvar)] = 2;
   }
 
-  // A value from column 15 of a list line; the replacement and a report when it is no number.
-  double listvalue(std::string_view line, std::string_view what, double replacement) const {
+  // A value from column 15 of a list line; none, and a report, when it is no number.
+  std::optional<double> listvalue(std::string_view line, std::string_view what) const {
     const std::string_view text =
         line.size() > 14 ? q5rt::trim(line.substr(14)) : std::string_view{};
     double v = 0;
     if (baronreal(text, v)) return v;
     gclogstat(q5rt::concat("*** bad variable ", what, " on ", path_, " file: ", text));
-    return replacement;
+    return std::nullopt;
   }
 
   // ---- the single best-solution block ----
   bool block(std::string_view head) {
     gclogstat(q5rt::concat("---  ", head));
-    if (!f_.skip(2)) return false;
+    if (!lines_.skip(2)) return false;
     bool closed = false;  // the objective line, BARON's last line of the block, was read
     std::string_view raw;
-    while (f_.next(raw)) {
+    while (lines_.next(raw)) {
       q5rt::sstr copy = q5rt::sstr::cut(raw);
       for (std::size_t i = 0; i < copy.size(); ++i) {
         if (copy[i] == '\t') copy[i] = ' ';
@@ -200,7 +246,8 @@ class resreader {
         if (!isnumber || !validcol(c)) {
           gclogstat(
               q5rt::concat(isnumber ? "*** bad column index in " : "*** cannot decode ", number));
-          gcdata::gcsetstatus(10, 12);
+          gcdata::gcsetstatus(zlmspecs::solvestatus::solverfailure,
+                              zlmspecs::modelstatus::errorunknown);
           return false;
         }
       }
@@ -215,8 +262,8 @@ class resreader {
       }
       setlevel(c, v);
     }
-    if (f_.failed() && !closed) return false;
-    evaleqs(dict_.get());
+    if (lines_.failed() && !closed) return false;
+    result_.rowsoutofrange = evaleqs(dict_.get());
     result_.solutions = 1;
     return true;
   }
@@ -231,14 +278,14 @@ class resreader {
     }
     if (!validcol(m_.objvar)) return;
     setobjective(v);
-    m_.headinfo[headobjective] = v;
+    m_.headinfo[headobjective] = ordinary(v);
   }
 
   // ---- the solution list, its duals and ray ----
   bool list() {
     // The line after each solution, kept: the reads that follow reuse the reader's buffer.
     q5rt::sstr current;
-    if (!f_.skip(2) || !nextkept(current)) return false;
+    if (!lines_.skip(2) || !nextkept(current)) return false;
     bool more = true;
     for (std::int32_t k = 1; more; ++k) {
       if (k > 1)
@@ -252,15 +299,15 @@ class resreader {
         }
       }
       setobjective(result_.zub);
-      if (!f_.skip(2)) return false;
+      if (!lines_.skip(2)) return false;
       for (std::int32_t i = 0; i < state.baronvarseq; ++i) {
         std::string_view line;
-        if (!f_.next(line)) return false;
+        if (!lines_.next(line)) return false;
         setlevel(state.baronvartozolm[static_cast<std::size_t>(i)],
-                 listvalue(line, "primal", badlevel));
+                 listvalue(line, "primal").value_or(badlevel));
       }
-      if (!f_.skip(state.phaseonevariables)) return false;
-      more = f_.skip(1) && nextkept(current);
+      if (!lines_.skip(state.phaseonevariables)) return false;
+      more = lines_.skip(1) && nextkept(current);
       if (!prefix_.empty()) writesolution(k);
       result_.solutions = k;
       more = more && current.view().substr(0, 14) == " >>> Objective";
@@ -270,7 +317,7 @@ class resreader {
                              strutilx::dbltostr(result_.zub)));
     }
     state.haveduals =
-        !f_.failed() && current.view().substr(0, 32) == " >>> Corresponding dual solution";
+        !lines_.failed() && current.view().substr(0, 32) == " >>> Corresponding dual solution";
     if (!state.haveduals) {
       nodual();
       return true;
@@ -290,22 +337,25 @@ class resreader {
 
   bool duals() {
     std::string_view line;
-    if (!f_.skip(1)) return false;
+    if (!lines_.skip(1)) return false;
     for (std::int32_t i = 0; i < state.baronvarseq; ++i) {
-      if (!f_.next(line)) return false;
+      if (!lines_.next(line)) return false;
       const std::int32_t c = state.baronvartozolm[static_cast<std::size_t>(i)];
-      const double v = listvalue(line, "dual", zlmspecs::valna);
+      const std::optional<double> dual = listvalue(line, "dual");
+      const double v = dual ? ordinary(*dual, result_.outofrange) : zlmspecs::valna;
       m_.colmarginal[at(c)] = v;
       if (v == 0 && m_.coltype[at(c)] == zlmspecs::colcont) m_.colbasis[at(c)] = 2;
     }
-    if (!f_.skip(std::int64_t{state.phaseonevariables} + 1)) return false;
+    if (!lines_.skip(std::int64_t{state.phaseonevariables} + 1)) return false;
     for (std::int32_t i = 0; i < state.baronequseq; ++i) {
-      if (!f_.next(line)) return false;
+      if (!lines_.next(line)) return false;
       const std::int32_t r = state.baronequtozolm[static_cast<std::size_t>(i)];
       const std::string_view text =
           line.size() > 14 ? q5rt::trim(line.substr(14)) : std::string_view{};
       double v = 0;
-      if (!baronreal(text, v)) {
+      if (baronreal(text, v)) {
+        v = ordinary(v, result_.outofrange);
+      } else {
         gclogstat(q5rt::concat("*** bad equation dual on ", path_, " file: ", text));
         v = zlmspecs::valna;
       }
@@ -315,7 +365,8 @@ class resreader {
     if (state.objreform > 0 && validrow(m_.objrow)) {
       const double coefficient = gcutil::getobjjacval();
       const double marginal = coefficient != 0 ? 1 / coefficient : zlmspecs::valna;
-      m_.rowmarginal[at(m_.objrow)] = std::isfinite(marginal) ? marginal : zlmspecs::valna;
+      m_.rowmarginal[at(m_.objrow)] =
+          std::isfinite(marginal) ? ordinary(marginal, result_.outofrange) : zlmspecs::valna;
     }
     return true;
   }
@@ -323,11 +374,11 @@ class resreader {
   // The unbounded ray, when the file has one after the duals.
   bool ray() {
     std::string_view line;
-    if (!f_.skip(2) || !f_.next(line)) return true;
+    if (!lines_.skip(2) || !lines_.next(line)) return true;
     if (line.substr(0, raylabel.size()) != raylabel) return true;
-    if (!f_.skip(2)) return false;
+    if (!lines_.skip(2)) return false;
     for (std::int32_t i = 0; i < state.baronvarseq; ++i) {
-      if (!f_.next(line)) return false;
+      if (!lines_.next(line)) return false;
       const std::string_view text = aftertoken(line);
       double v = 0;
       if (!baronreal(text, v)) {
@@ -361,14 +412,14 @@ class resreader {
     statlib::gcstatc(q5rt::concat("Number of equations in the IIS:  ", num(n), "."));
     for (std::int32_t k = 0; k < n; ++k) {
       std::string_view raw;
-      if (!f_.next(raw)) break;
+      if (!lines_.next(raw)) break;
       iisrow(q5rt::trim(raw));
     }
     statlib::gcstatc("");
     statlib::gcstatc(q5rt::concat("Number of variables in the IIS:  ", num(m), "."));
     for (std::int32_t k = 0; k < m; ++k) {
       std::string_view raw;
-      if (!f_.next(raw)) break;
+      if (!lines_.next(raw)) break;
       iiscol(q5rt::trim(raw));
     }
     return true;
@@ -486,7 +537,8 @@ class resreader {
         (void)dict_->dctsymtext(sym, &quote, symtext);
         (void)vrkdcdef::vrkdatawriterawstart(h, symname, symtext, dim, 2, 0);
       }
-      double values[5] = {m_.collevel[at(c)], 0, m_.collower[at(c)], m_.colupper[at(c)], 1};
+      double values[5] = {ordinary(m_.collevel[at(c)]), 0, m_.collower[at(c)], m_.colupper[at(c)],
+                          1};
       if (m_.scaleopt > 0 && static_cast<std::size_t>(c) <= m_.colscale.size()) {
         const double s = m_.colscale[at(c)];
         values[4] = s;
@@ -510,6 +562,7 @@ class resreader {
   gcdata::tmodel& m_;
   const q5rt::sstr path_;
   linereader f_;
+  reslines lines_{f_};
   resresult result_;
   std::unique_ptr<dctmdodef::tdctreader> dict_;
   q5rt::sstr prefix_;
@@ -558,79 +611,6 @@ q5rt::sstr dictname(dctmdodef::tdctreader& dict, bool isrow, std::int32_t index)
   }
   text.append_cut(")");
   return text;
-}
-
-void evaleqs(dctmdodef::tdctreader* dict) {
-  gcdata::tmodel& m = gcdata::mymodel;
-  std::unique_ptr<dctmdodef::tdctreader> own;
-  bool triedown = false;
-  for (std::int32_t r = 1; r <= m.rows; ++r) {
-    const auto k = static_cast<std::size_t>(r - 1);
-    double nonlinear = 0;
-    std::int32_t errors = 0;
-    if (k < m.rowfirstinstr.size() && m.rowfirstinstr[k] != 0) {
-      q5rt::sstr msg;
-      const int rc = evalnew::funeval(state.mnrec, m.rowfirstinstr[k], m.rowlastinstr[k], m.instr,
-                                      m.pool, m.collevel, nonlinear, errors, msg);
-      if (rc == 2) {
-        gclogstat(msg);
-        ++errors;
-      }
-    }
-    double linear = 0;
-    for (const zlmspecs::tjacrec* e = k < m.rowfirst.size() ? m.rowfirst[k] : nullptr; e != nullptr;
-         e = e->rownext) {
-      if (!e->nonlin) linear += e->jacval * m.collevel[static_cast<std::size_t>(e->col - 1)];
-    }
-    double level = nonlinear + linear;
-    if (std::fabs(level) <= 1e-15) level = 0;
-    if (!std::isfinite(level)) {
-      // Levels within the double range can still give a row level beyond it: an evaluation
-      // error of the row, whose level is then not available (never an infinity).
-      ++errors;
-      ++state.evalerrors;
-      if (state.evalerrors <= state.evalerrormax) gclogstat(rowoverflow);
-      level = zlmspecs::valna;
-    }
-    if (errors > 0) {
-      if (dict == nullptr && !triedown) {
-        triedown = true;
-        own = loaddict();
-      }
-      dctmdodef::tdctreader* names = dict != nullptr ? dict : own.get();
-      q5rt::sstr rowname = names != nullptr ? dictname(*names, true, r) : q5rt::sstr{};
-      if (rowname.empty()) rowname = num(r);
-      gclogstat(q5rt::concat("*** Error evaluating equation ", rowname,
-                             " in solution reported by BARON, see previous line(s) for details."));
-    }
-    m.rowlevel[k] = level;
-    const bool relaxonly =
-        k < state.baronequclass.size() && state.baronequclass[k] == classrelaxonly;
-    if (m.rowtype[k] == zlmspecs::rown || relaxonly) m.rowbasis[k] = 2;
-  }
-}
-
-int logmatherror(int rc, int ec, const q5rt::sstr& msg, void* /*usermem*/) {
-  switch (rc) {
-    case ctvnew::rc_ok:
-    case ctvnew::rc_grad:
-    case ctvnew::rc_hess:
-      return 0;
-    case ctvnew::rc_func:
-      if (ec == ctvnew::ec_overflow) return 0;
-      if (ec == ctvnew::ec_error) return 1;
-      ++state.evalerrors;
-      if (state.evalerrors <= state.evalerrormax)
-        gclogstat(q5rt::concat("*** Evaluation error: ", msg));
-      return 1;
-    case ctvnew::rc_system:
-      q5rt::output().writeln("*** Illegal mathnew call in baron link");
-      q5rt::output().writeln(q5rt::concat("*** Please report to ", supportmail));
-      q5rt::output().flush();
-      q5rt::halt(1);
-    default:
-      return rc;
-  }
 }
 
 }  // namespace gcbaron

@@ -12,9 +12,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "baron/gcbaron.h"
+#include "baron/gcbaron_resfile.h"
+#include "baron/gcbaron_rowlevels.h"
 #include "baron/optbaron.h"
 #include "frame/q5rtnum.h"
 #include "frame/q5utils.h"
@@ -24,6 +27,7 @@
 #include "funclib/mathnew.h"
 #include "instance/ctvproc.h"
 #include "instance/gcdata.h"
+#include "instance/zlmspecs.h"
 
 namespace gcbaron {
 
@@ -209,6 +213,8 @@ std::int32_t nextr(double& value, q5rt::sstr& token, q5rt::sstr& line) {
 namespace {
 
 using gcdata::gclogstat;
+using zlmspecs::modelstatus;
+using zlmspecs::solvestatus;
 
 q5rt::sstr num(std::int64_t v) { return strutilx::inttostrw(v, 0); }
 // A real as the reports write it; the not-available value as "NA".
@@ -236,24 +242,29 @@ class postrun {
       : files_(files), m_(gcdata::mymodel), sumpath_(files.sum) {}
 
   bool run() {
+    const bool done = steps();
+    ordinaryanswer();
+    return done;
+  }
+
+ private:
+  bool steps() {
     start();
     if (!readtim()) return false;
     bool mapping = true;
-    const sumread sum = copysum();
-    if (sum == sumread::broken) return false;
-    if (sum == sumread::missing) {
-      if (t_.barstatus == 4 && t_.modelstatus == 5) {
-        gclogstat("*** Time limit exceeded in parsing phase.");
-        gcdata::gcsetstatus(3, 14);
-        t_.modelstatus = 6;
-        mapping = false;
-      }
+    if (!copysum() && t_.barstatus == 4 && t_.modelstatus == 5) {
+      gclogstat("*** Time limit exceeded in parsing phase.");
+      gcdata::gcsetstatus(solvestatus::resourceinterrupt, modelstatus::nosolutionreturned);
+      t_.modelstatus = 6;
+      mapping = false;
     }
     if (mapping) {
-      solverstatus();
-      modelstatus();
+      mapsolverstatus();
+      mapmodelstatus();
     }
     const resresult res = readres(files_, {t_.modelstatus, candidate_, t_.nodeopt, t_.zub});
+    outofrange_ += res.outofrange;
+    rowsoutofrange_ = res.rowsoutofrange;
     if (res.outcome == resoutcome::stop) return false;
     if (res.outcome == resoutcome::nosolution) {
       gclogstat("*** No solution found - further Baron post processing aborted");
@@ -261,17 +272,38 @@ class postrun {
     }
     t_.zub = res.zub;
     gapreport(res.solutions);
-    if (m_.modeltype == ctvproc::proc_cns &&
-        (m_.modelstat == 1 || m_.modelstat == 2 || m_.modelstat == 7 || m_.modelstat == 8)) {
-      gcdata::gcsetstatus(m_.solvestat, 16);
+    if (m_.modeltype == ctvproc::proc_cns && solved()) {
+      setmodelstatus(modelstatus::solved);
       m_.headinfo[headobjective] = 0;
     }
-    evaleqs(nullptr);
+    rowsoutofrange_ = evaleqs(nullptr);
     if (state.optphaseone != 0) phaseone();
     return true;
   }
 
- private:
+  // The model status keeps the solver status as set.
+  void setmodelstatus(modelstatus ms) {
+    gcdata::gcsetstatus(static_cast<solvestatus>(m_.solvestat), ms);
+  }
+
+  // A CNS model whose solution BARON found.
+  bool solved() const {
+    const auto ms = static_cast<modelstatus>(m_.modelstat);
+    return ms == modelstatus::optimal || ms == modelstatus::locallyoptimal ||
+           ms == modelstatus::feasiblesolution || ms == modelstatus::integersolution;
+  }
+
+  // The column levels as Zolm reads them, last, since the row levels are computed from
+  // BARON's own levels (the other values are stored so as they are read), and the one line
+  // that counts the values at or above 1e300.
+  void ordinaryanswer() {
+    std::int32_t outofrange = outofrange_ + rowsoutofrange_;
+    for (double& level : m_.collevel) level = ordinary(level, outofrange);
+    if (outofrange == 0) return;
+    gclogstat(q5rt::concat("*** ", num(outofrange), outofrange == 1 ? " value" : " values",
+                           " of BARON's answer at or above 1E300 set to +INF"));
+  }
+
   bool discrete() const {
     return (m_.modeltype == ctvproc::proc_mip || m_.modeltype == ctvproc::proc_minlp ||
             m_.modeltype == ctvproc::proc_miqcp) &&
@@ -290,7 +322,7 @@ class postrun {
     m_.rowbasis.assign(static_cast<std::size_t>(m_.rows), 3);
     for (const std::size_t k : {headitem3, headtime, headobjective})
       m_.headinfo[k] = zlmspecs::valna;
-    gcdata::gcsetstatus(13, 13);
+    gcdata::gcsetstatus(solvestatus::systemfailure, modelstatus::errornosolution);
   }
 
   static void echo(std::string_view label, std::string_view value) {
@@ -303,13 +335,13 @@ class postrun {
     linereader f;
     const int rc = f.open(path, files_.timlimit);
     if (rc != 0) {
-      gcdata::gcsetstatus(10, 12);
+      gcdata::gcsetstatus(solvestatus::solverfailure, modelstatus::errorunknown);
       couldnotopen(path, rc);
       return false;
     }
     std::string_view first;
     if (!f.next(first) && f.broken()) {
-      gcdata::gcsetstatus(10, 12);
+      gcdata::gcsetstatus(solvestatus::solverfailure, modelstatus::errorunknown);
       couldnotread(path, f);
       return false;
     }
@@ -323,27 +355,32 @@ class postrun {
       echo(" skip       = ", num(skip));
     }
     double first_real = 0, second_real = 0;
-    if (nextr(first_real, token, line) != 0) first_real = zlmspecs::valna;
-    if (nextr(second_real, token, line) != 0) second_real = zlmspecs::valna;
-    if (m_.maximize != 0 && state.optphaseone == 0) std::swap(first_real, second_real);
+    bool firstok = nextr(first_real, token, line) == 0;
+    bool secondok = nextr(second_real, token, line) == 0;
+    if (!firstok) first_real = zlmspecs::valna;
+    if (!secondok) second_real = zlmspecs::valna;
+    if (m_.maximize != 0 && state.optphaseone == 0) {
+      std::swap(first_real, second_real);
+      std::swap(firstok, secondok);
+    }
     t_.zlbest = first_real;
     t_.zub = second_real;
     echo(" zlbest     = ", real(t_.zlbest));
     echo(" zub        = ", real(t_.zub));
-    m_.tailinfo[tailbound] = t_.zlbest;
+    m_.tailinfo[tailbound] = firstok ? ordinary(t_.zlbest, outofrange_) : zlmspecs::valna;
 
     const bool barok = nexti(t_.barstatus, token, line) == 0;
     echo(" barstatus  = ", num(t_.barstatus));
     if (!barok) {
       gclogstat("*** could not extract Baron Status code");
-      gcdata::gcsetstatus(10, 12);
+      gcdata::gcsetstatus(solvestatus::solverfailure, modelstatus::errorunknown);
       t_.barstatus = 7;
     }
     const bool modelok = nexti(t_.modelstatus, token, line) == 0;
     echo(" modelstatus= ", num(t_.modelstatus));
     if (!modelok) {
       gclogstat("*** could not extract Model Status code");
-      gcdata::gcsetstatus(10, 12);
+      gcdata::gcsetstatus(solvestatus::solverfailure, modelstatus::errorunknown);
       t_.modelstatus = 5;
     }
     if (nexti(t_.missingbnd, token, line) != 0) t_.missingbnd = -2;
@@ -366,83 +403,92 @@ class postrun {
     }
     (void)nexti(t_.nodememmax, token, line);
     echo(" nodememmax = ", num(t_.nodememmax));
-    if (nextr(t_.time, token, line) == 0) m_.headinfo[headtime] = t_.time;
-    if (!state.reportcputime && nextr(t_.time, token, line) == 0) m_.headinfo[headtime] = t_.time;
+    std::optional<double> time;  // the wall clock's time unless BARON measured processor time
+    if (nextr(t_.time, token, line) == 0) time = t_.time;
+    if (!state.reportcputime && nextr(t_.time, token, line) == 0) time = t_.time;
+    if (time) m_.headinfo[headtime] = ordinary(*time, outofrange_);
     echo(" totaltime  = ", strutilx::dbltostr(t_.time));
     return true;
   }
 
-  enum class sumread : std::uint8_t { copied, missing, broken };
-
-  // BARON's summary into the status file, its part from the total time to the closing
-  // rule copied into the listing. A summary that cannot be read to its end (beyond its
-  // bound, a read error) stops the run with the failed-read status.
-  sumread copysum() {
+  // BARON's summary into the status file, its closing part (from the total time of older
+  // output or the wall clock time of today's, up to the closing line) copied into the
+  // listing; false when it cannot be opened. The summary serves that copy alone: one that
+  // cannot be read to its end loses the rest of its copy, never the answer, and the copy
+  // stops at its own bound.
+  bool copysum() {
     linereader f;
     const int rc = f.open(sumpath_, files_.sumlimit);
     if (rc != 0) {
       if (t_.barstatus != 10 && !(t_.barstatus == 4 && t_.modelstatus == 5))
         couldnotopen(sumpath_, rc);
-      return sumread::missing;
+      return false;
     }
     statlib::gcstatedit('_');
+    std::int64_t copied = 0;
     std::string_view line;
     while (f.next(line)) {
+      copied += static_cast<std::int64_t>(line.size()) + 1;
+      if (copied > maxsumcopy) {
+        statlib::gcstat(q5rt::concat("--- Summary cut after ", num(maxsumcopy),
+                                     " bytes: the rest of ", sumpath_, " is not copied"));
+        statlib::gcstatcoff();
+        break;
+      }
       const std::string_view head = line.substr(0, 20);
-      if (head == "  Total time elapsed") statlib::gcstatcon();
+      if (head == "  Total time elapsed" || line.starts_with(" Wall clock time:"))
+        statlib::gcstatcon();
       if (head == "====================" || head == " All done with probl") statlib::gcstatcoff();
       statlib::gcstat(line);
     }
     statlib::gcstatedit('=');
-    if (!f.broken()) return sumread::copied;
-    gcdata::gcsetstatus(10, 12);
-    couldnotread(sumpath_, f);
-    return sumread::broken;
+    if (f.broken()) couldnotread(sumpath_, f);
+    return true;
   }
 
-  void solverstatus() {
+  void mapsolverstatus() {
     switch (t_.barstatus) {
       case 1:
       case 12:
-        solvestat_ = 1;
+        solvestat_ = solvestatus::normalcompletion;
         break;
       case 2:
-        solvestat_ = 4;
+        solvestat_ = solvestatus::terminatedbysolver;
         break;
       case 3:
-        solvestat_ = 2;
+        solvestat_ = solvestatus::iterationinterrupt;
         break;
       case 4:
-        solvestat_ = 3;
+        solvestat_ = solvestatus::resourceinterrupt;
         break;
       case 5:
-        solvestat_ = 1;
+        solvestat_ = solvestatus::normalcompletion;
         gclogstat("--- Numerical difficulties in final local search");
-        candidate_ = discrete() ? 8 : 7;
+        candidate_ = discrete() ? modelstatus::integersolution : modelstatus::feasiblesolution;
         break;
       case 6:
-        solvestat_ = 8;
+        solvestat_ = solvestatus::userinterrupt;
         break;
       case 7:
-        solvestat_ = 10;
+        solvestat_ = solvestatus::solverfailure;
         break;
       case 8:
-        solvestat_ = 10;
+        solvestat_ = solvestatus::solverfailure;
         gclogstat("*** BARON development exit barstatus=8");
         gclogstat(q5rt::concat("*** report to ", supportmail));
         break;
       case 9:
-        solvestat_ = 4;
+        solvestat_ = solvestatus::terminatedbysolver;
         gclogstat("*** terminated by BARON barstatus=9");
         gclogstat("*** inspect listing file carefully");
         break;
       case 10:
-        solvestat_ = 10;
+        solvestat_ = solvestatus::solverfailure;
         gclogstat("*** BARON syntax errors barstatus=10");
         gclogstat(q5rt::concat("*** report to ", supportmail));
         break;
       default:
-        solvestat_ = 10;
+        solvestat_ = solvestatus::solverfailure;
         gclogstat(q5rt::concat("*** unknown barstatus code= ", num(t_.barstatus), " on ", sumpath_,
                                " file"));
         t_.barstatus = 9;
@@ -450,7 +496,7 @@ class postrun {
     }
   }
 
-  void modelstatus() {
+  void mapmodelstatus() {
     std::int32_t& ms = t_.modelstatus;
     if (ms >= 1 && ms <= 4) {
       statlib::gcstat(" reset missingbounds to 0");
@@ -461,32 +507,32 @@ class postrun {
       case 1:
         break;
       case 2:
-        gcdata::gcsetstatus(solvestat_, 19);
+        gcdata::gcsetstatus(solvestat_, modelstatus::infeasiblenosolution);
         break;
       case 3:
-        candidate_ = 3;
+        candidate_ = modelstatus::unbounded;
         break;
       case 4:
-        candidate_ = discrete() ? 8 : 7;
+        candidate_ = discrete() ? modelstatus::integersolution : modelstatus::feasiblesolution;
         ms = 1;
         break;
       case 5:
         if (t_.barstatus == 1) {
           if (t_.missingbnd != 0) gclogstat("*** Bounds too wide - model status uncertain");
-          gcdata::gcsetstatus(solvestat_, 14);
+          gcdata::gcsetstatus(solvestat_, modelstatus::nosolutionreturned);
         } else if (t_.barstatus == 4) {
           gclogstat("*** Time or user interrupt, gap calculations");
           gclogstat("*** are invalid because of an incomplete solution.");
-          solvestat_ = 8;
-          candidate_ = 7;
+          solvestat_ = solvestatus::userinterrupt;
+          candidate_ = modelstatus::feasiblesolution;
           ms = 1;
           mayhavesolution = true;
         } else if (t_.barstatus == 10) {
           gclogstat("*** no solution found barstatus=10");
-          gcdata::gcsetstatus(solvestat_, 14);
+          gcdata::gcsetstatus(solvestat_, modelstatus::nosolutionreturned);
         } else {
           gclogstat("*** no solution found");
-          gcdata::gcsetstatus(solvestat_, 12);
+          gcdata::gcsetstatus(solvestat_, modelstatus::errorunknown);
         }
         break;
       case 6:
@@ -496,15 +542,16 @@ class postrun {
         gclogstat(
             q5rt::concat("*** unknown modelstatus code= ", num(ms), " on ", sumpath_, " file"));
         ms = 5;
-        gcdata::gcsetstatus(solvestat_, 12);
+        gcdata::gcsetstatus(solvestat_, modelstatus::errorunknown);
         break;
     }
-    if (mayhavesolution && t_.nodeopt < -2) gcdata::gcsetstatus(3, 14);
+    if (mayhavesolution && t_.nodeopt < -2)
+      gcdata::gcsetstatus(solvestatus::resourceinterrupt, modelstatus::nosolutionreturned);
   }
 
   void gapreport(std::int32_t solutions) {
     if (m_.objvar >= 1 && m_.objvar <= m_.cols)
-      m_.headinfo[headobjective] = m_.collevel[static_cast<std::size_t>(m_.objvar - 1)];
+      m_.headinfo[headobjective] = ordinary(m_.collevel[static_cast<std::size_t>(m_.objvar - 1)]);
     if (t_.missingbnd == -1) {
       gclogstat("*** Bounds were not checked - solution may not be global");
     } else if (t_.missingbnd > 0) {
@@ -524,10 +571,10 @@ class postrun {
     }
     if (solutions > 1) t_.nodemessage.clear();
     gclogstat("");
-    if (candidate_ == 3) {
+    if (candidate_ == modelstatus::unbounded) {
       gclogstat("Problem found to be unbounded.");
       gclogstat("");
-      gcdata::gcsetstatus(solvestat_, 3);
+      gcdata::gcsetstatus(solvestat_, modelstatus::unbounded);
       return;
     }
     double relgap = zlmspecs::valna;
@@ -547,7 +594,7 @@ class postrun {
     const bool gapclosed = (relgap != zlmspecs::valna && relgap <= 2e-9) ||
                            (absgap != zlmspecs::valna && absgap <= 1.1e-9);
     if (gapclosed && state.optbounds == 0 && t_.missingbnd == 0) {
-      gcdata::gcsetstatus(solvestat_, 1);
+      gcdata::gcsetstatus(solvestat_, modelstatus::optimal);
       return;
     }
     if (gapclosed && state.optbounds > 0) {
@@ -555,7 +602,9 @@ class postrun {
       gclogstat("*** Option bounds - solution may not be global");
       gclogstat("***");
     }
-    gcdata::gcsetstatus(solvestat_, discrete() ? 8 : state.haveduals ? 2 : 7);
+    gcdata::gcsetstatus(solvestat_, discrete()        ? modelstatus::integersolution
+                                    : state.haveduals ? modelstatus::locallyoptimal
+                                                      : modelstatus::feasiblesolution);
   }
 
   void phaseone() {
@@ -563,11 +612,11 @@ class postrun {
       const auto o = static_cast<std::size_t>(m_.objrow - 1);
       m_.rowlevel[o] = m_.rowrhs[o];
     }
-    m_.headinfo[headobjective] = t_.zub;
+    m_.headinfo[headobjective] = t_.zub == zlmspecs::valna ? t_.zub : ordinary(t_.zub, outofrange_);
     statlib::gcstatc("***************************************");
     statlib::gcstatc("**** This is the PhaseOne solution ****");
     statlib::gcstatc("***************************************");
-    gcdata::gcsetstatus(m_.solvestat, t_.zub > 1e-10 ? 4 : 7);
+    setmodelstatus(t_.zub > 1e-10 ? modelstatus::infeasible : modelstatus::feasiblesolution);
     for (std::size_t i = 0; i < static_cast<std::size_t>(m_.rows); ++i) {
       const double d = m_.rowlevel[i] - m_.rowrhs[i];
       const std::int32_t type = m_.rowtype[i];
@@ -582,22 +631,32 @@ class postrun {
   gcdata::tmodel& m_;
   const q5rt::sstr sumpath_;
   timvalues t_;
-  std::int32_t solvestat_ = 10;
-  std::int32_t candidate_ = 13;
+  solvestatus solvestat_ = solvestatus::solverfailure;
+  modelstatus candidate_ = modelstatus::errornosolution;
+  std::int32_t outofrange_ = 0;      // values of the tim line, marginals
+  std::int32_t rowsoutofrange_ = 0;  // row levels of the last computation
 };
 
 }  // namespace
 
 namespace {
 
-// The bound that the environment sets for every result file; 0 when it sets none.
+// The bound that the environment sets for every result file: a whole number of bytes above
+// 0 in decimal digits; 0 when it sets none. Any other value, empty included, is named in a
+// warning and the built-in bounds stay.
 std::int64_t environmentlimit() {
-  char text[32];
+  if (!q5utils::q5issetenv(maxresultvar)) return 0;
+  char text[256];
   const std::uint32_t n = q5utils::q5getenvpc(maxresultvar, text, sizeof text);
-  if (n == 0 || n >= sizeof text) return 0;
+  const bool fits = n < sizeof text;
+  const std::string_view value(text, fits ? n : 0);
   std::int64_t limit = 0;
-  const auto [end, ec] = std::from_chars(text, text + n, limit);
-  return ec == std::errc{} && end == text + n && limit > 0 ? limit : 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
+  if (fits && ec == std::errc{} && end == value.data() + value.size() && limit > 0) return limit;
+  gcdata::gclogstat(q5rt::concat("*** Warning: ", maxresultvar, "=\"",
+                                 fits ? value : std::string_view("(over 255 characters)"),
+                                 "\" is not a number of bytes above 0: the built-in bounds apply"));
+  return 0;
 }
 
 }  // namespace

@@ -1,24 +1,22 @@
-// The reading of BARON's result files after its run, in parts for the result reader's units
-// and their tests: the token readers of the tim line, the res file's reader, the row levels
-// recomputed from the model and the function library's error callback.
+// The reading of BARON's result files after its run, and what its units share: the token
+// readers of the tim line, the line reader of the result files, the numbers of BARON's
+// files and the files' names and bounds.
 //
 // Usage:
 //   q5rt::sstr line = q5rt::sstr::cut("1 2.5D0 x"), token;
 //   std::int32_t n = 0; double v = 0;
 //   if (gcbaron::nexti(n, token, line) == 0 && gcbaron::nextr(v, token, line) == 0) ...
 //   gcbaron::readresults(gcbaron::resultfilesof(*optbaron::bo));   // all of it
-//   gcbaron::evaleqs(nullptr);   // every row's level from the column levels
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "bindings/dctmdodef.h"
 #include "frame/q5rt.h"
+#include "instance/zlmspecs.h"
 
 namespace optbaron {
 class toptconvert;
@@ -45,13 +43,29 @@ std::int32_t nextr(double& value, q5rt::sstr& token, q5rt::sstr& line);
 // or one beyond the double range (it would be an infinity).
 bool baronreal(std::string_view text, double& value);
 
+// Zolm reads every number at or above 1e300 as a special value (undefined, not available,
+// minus infinity, ...). A number of BARON's answer there, or one the link computes from
+// BARON's numbers, is stored as plus infinity and counted for the run's one line about
+// them. Negative numbers are ordinary.
+[[nodiscard]] constexpr double ordinary(double v) {
+  return v >= zlmspecs::valund ? zlmspecs::valpin : v;
+}
+inline double ordinary(double v, std::int32_t& outofrange) {
+  if (v >= zlmspecs::valund) ++outofrange;
+  return ordinary(v);
+}
+
 // The bounds of the result files: the res file and the summary are read up to 1 GiB, the
-// tim file's first line (all that is used of it) up to 64 KiB. A file that would need more
-// ends the reading with the failed-read status. BARONLINK_MAXRESULT=<bytes> in the
-// environment sets one bound for all three, so that tests need not write a gigabyte.
+// tim file's first line (all that is used of it) up to 64 KiB. A tim or res file that would
+// need more ends the reading with the failed-read status; a summary only loses its copy.
+// BARONLINK_MAXRESULT=<bytes> in the environment (decimal digits, above 0) sets one bound for
+// all three, so that tests need not write a gigabyte; another value gets a warning in log and
+// status file and is not used. The summary's copy into the status file stops at a bound of
+// its own.
 inline constexpr std::int64_t maxresbytes = std::int64_t{1} << 30;
 inline constexpr std::int64_t maxsumbytes = std::int64_t{1} << 30;
 inline constexpr std::int64_t maxtimbytes = std::int64_t{1} << 16;
+inline constexpr std::int64_t maxsumcopy = std::int64_t{1} << 20;
 inline constexpr std::string_view maxresultvar = "BARONLINK_MAXRESULT";
 
 // A result file read line by line through a buffer of its own, each line cut at 255
@@ -107,22 +121,6 @@ class linereader {
 void couldnotopen(std::string_view path, int rc);
 void couldnotread(std::string_view path, const linereader& f);
 
-enum class resoutcome : std::uint8_t { stop, nosolution, solutionread };
-
-// What the status mapping hands the res reader.
-struct resinput {
-  std::int32_t modelstatus = 0;  // as mapped (4 has become 1)
-  std::int32_t candidate = 13;   // candidate model status of the mapping
-  std::int32_t nodeopt = 0;
-  double zub = 0;  // the tim file's objective value
-};
-
-struct resresult {
-  resoutcome outcome = resoutcome::stop;
-  std::int32_t solutions = 0;
-  double zub = 0;  // the objective of the last solution read
-};
-
 // What the result reader takes from BARON's option set, and the files' bounds.
 struct resultfiles {
   q5rt::sstr tim, res, sum;
@@ -137,23 +135,5 @@ struct resultfiles {
 // BARON's result files into the model record, up to the row levels and phase one; true
 // when it went to the end (the run's option set and maps may go then).
 bool readresults(const resultfiles& files);
-
-// Reads the res file into the model record.
-resresult readres(const resultfiles& files, const resinput& in);
-
-// The dictionary reader of the model's dictionary file; none (with the two lines that say
-// why) when it cannot be had.
-std::unique_ptr<dctmdodef::tdctreader> loaddict();
-
-// The name of a row or column from the dictionary: symbol and labels; empty when the
-// dictionary does not know it.
-q5rt::sstr dictname(dctmdodef::tdctreader& dict, bool isrow, std::int32_t index);
-
-// Every row's level from the column levels; rows whose evaluation fails are named from
-// the dictionary (loaded at the first report when none is given).
-void evaleqs(dctmdodef::tdctreader* dict);
-
-// The function library's error callback installed for the row levels.
-int logmatherror(int rc, int ec, const q5rt::sstr& msg, void* usermem);
 
 }  // namespace gcbaron

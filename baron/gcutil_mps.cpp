@@ -1,41 +1,24 @@
 // The linear part of the model as MPS (fixed columns, or CPLEX's free dialect) and as
 // CPLEX LP text. Nonlinear parts, row types and model types that a format cannot carry
 // are left out with a note in the file and in the memo.
-#include "baron/gcutil_mps.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "baron/gcutil.h"
 #include "baron/gcutil_internal.h"
 #include "baron/liutil.h"
-#include "frame/q5rtnum.h"
 #include "frame/strutilx_numbers.h"
 #include "instance/ctvproc.h"
 #include "instance/gcdata.h"
 
 namespace gcutil {
 
-namespace detail {
-
-// The runtime's digit generator, whose dbltostr digits these are too.
-digits15 sigdigits(double a) {
-  const q5rt::decimal_digits dd = q5rt::dtoaloc_sig(a, 15);
-  digits15 out{};
-  std::fill(std::copy_n(dd.digits, dd.count, out.d), out.d + 15, '0');
-  out.e = dd.point - 1;
-  return out;
-}
-
-}  // namespace detail
-
 namespace {
 
-using detail::digits15;
 using detail::num;
 
 constexpr std::string_view nonlinearnote =
@@ -94,220 +77,99 @@ bool namescut() {
   return false;
 }
 
-// The digits of a value for the layout, zeros past the significant ones: the copies below
-// move a fixed 16 characters, which the compiler does without a library call, and the
-// text keeps the ones it needs.
-using digitrow = std::array<char, 32>;
+// The 15 significant digits of a finite a > 0 (trailing zeros kept) and the power of ten of
+// the first: the digits of the short number text.
+struct digits15 {
+  char d[15];
+  int e;
+};
 
-// The text of count (at most 15) digits d times 10^e as dbltostr lays it out: plain
-// decimal when plain (then -5 < e < 16), else mantissa, "E" and exponent. out has room for
-// 48 characters.
-std::size_t layout(const digitrow& d, int count, int e, bool plain, char* out) {
-  while (count > 1 && d[static_cast<std::size_t>(count) - 1] == '0') --count;
-  char* p = out;
-  if (plain && e >= 0) {  // the integer part: the digits and the zeros after them
-    std::memcpy(p, d.data(), 16);
-    p += e + 1;
-    if (count > e + 1) {
-      *p++ = '.';
-      std::memcpy(p, d.data() + e + 1, 16);
-      p += count - (e + 1);
-    }
-  } else if (plain) {
-    std::memcpy(p, "0.000", 5);
-    p += 1 - e;  // "0." and -e - 1 zeros
-    std::memcpy(p, d.data(), 16);
-    p += count;
-  } else {
-    *p++ = d[0];
-    if (count > 1) {
-      *p++ = '.';
-      std::memcpy(p, d.data() + 1, 16);
-      p += count - 1;
-    }
-    *p++ = 'E';
-    p = std::to_chars(p, p + 5, e).ptr;
-  }
-  return static_cast<std::size_t>(p - out);
+digits15 sigdigits(double a) {
+  char text[32];  // "d.dddddddddddddde+dd"
+  const char* const end =
+      std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, 14).ptr;
+  digits15 x{};
+  x.d[0] = text[0];
+  std::copy_n(text + 2, 14, x.d + 1);
+  (void)std::from_chars(text + 18, end, x.e);
+  if (text[17] == '-') x.e = -x.e;
+  return x;
 }
 
-// The digits x times 10^e rounded half up to k (1..15) significant digits (the carry may
-// raise the power), as dbltostr writes the rounded value, or in exponent form when
-// exponent asks. The length.
-std::size_t roundedtext(const digitrow& x, int e, int k, bool exponent, char* out) {
-  digitrow d = x;
-  std::memset(d.data() + k, '0', 16);
-  if (x[static_cast<std::size_t>(k)] >= '5') {
+// The text of count digits d times 10^e as the short number text lays it out: plain decimal
+// when plain, else mantissa, "E" and exponent; trailing zeros of the fraction left out.
+std::string layout(const char* d, int count, int e, bool plain) {
+  while (count > 1 && d[count - 1] == '0') --count;
+  std::string t;
+  if (plain && e >= 0) {  // the integer part: the digits and the zeros after them
+    const int whole = std::min(count, e + 1);
+    t.append(d, static_cast<std::size_t>(whole))
+        .append(static_cast<std::size_t>(e + 1 - whole), '0');
+    if (count > e + 1) t.append(".").append(d + e + 1, d + count);
+  } else if (plain) {
+    t.append("0.")
+        .append(static_cast<std::size_t>(-e - 1), '0')
+        .append(d, static_cast<std::size_t>(count));
+  } else {
+    t.append(d, 1);
+    if (count > 1) t.append(".").append(d + 1, d + count);
+    t.append("E").append(std::to_string(e));
+  }
+  return t;
+}
+
+// The digits x rounded half up to k (1..14) significant digits (the carry may raise the
+// power), laid out as the short number text of the rounded value, or in exponent form when
+// exponent asks.
+std::string roundedtext(const digits15& x, int k, bool exponent) {
+  char d[15];
+  std::copy_n(x.d, k, d);
+  int e = x.e;
+  if (x.d[k] >= '5') {
     int i = k - 1;
-    while (i >= 0 && d[static_cast<std::size_t>(i)] == '9') d[static_cast<std::size_t>(i--)] = '0';
+    while (i >= 0 && d[i] == '9') d[i--] = '0';
     if (i >= 0) {
-      ++d[static_cast<std::size_t>(i)];
+      ++d[i];
     } else {
       d[0] = '1';
       ++e;
     }
   }
-  return layout(d, k, e, !exponent && strutilx::dbltostr_plain_exponent(e), out);
+  return layout(d, k, e, !exponent && strutilx::dbltostr_plain_exponent(e));
 }
 
-// 10^0 to 10^15.
-constexpr std::array<std::uint64_t, 16> powersoften = [] {
-  std::array<std::uint64_t, 16> p{};
-  p[0] = 1;
-  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-  return p;
-}();
-
-// The n lowest decimal digits of q written to the left of p, two at a time from the table
-// (half as many divisions, each waiting on the one before); moves p past them and gives
-// the digits above them.
-std::uint64_t digitsleft(std::uint64_t q, int n, char*& p) {
-  for (; n >= 2; n -= 2, q /= 100) {
-    p -= 2;
-    std::memcpy(p, &q5rt::digitpairs[2 * (q % 100)], 2);
-  }
-  if (n == 1) {
-    *--p = static_cast<char>('0' + q % 10);
-    q /= 10;
-  }
-  return q;
-}
-
-// q / unit rounded half up.
-template <std::uint64_t unit>
-std::uint64_t halfup(std::uint64_t q) {
-  return (q + unit / 2) / unit;
-}
-
-// q without its n (4 to 9) last digits, rounded half up: divisions by constants, which
-// the compiler turns into multiplications (a division by a variable takes several times
-// longer).
-std::uint64_t roundedoff(std::uint64_t q, int n) {
-  switch (n) {
-    case 4:
-      return halfup<10'000>(q);
-    case 5:
-      return halfup<100'000>(q);
-    case 6:
-      return halfup<1'000'000>(q);
-    case 7:
-      return halfup<10'000'000>(q);
-    case 8:
-      return halfup<100'000'000>(q);
-    default:
-      return halfup<1'000'000'000>(q);
-  }
-}
-
-// The field of the common values into out, plain decimals from 1e-4 with at most w - 2
-// digits before the point (w: the 12 characters less the sign), taken from the 15 digits
-// as one integer and written from the right; false, writing nothing, for other values. The
-// search in fittedtext ends on the same text: the 15 digits rounded half up to the k that
-// fit, w - 1 (one place is the point) less the zeros after "0." below 1. A longer
-// rounding that fits only for its trailing zeros has this value, and a carry into one
-// more integer digit still fits.
-bool plainfield(double value, char* out) {
-  const bool negative = value < 0;
-  const int w = negative ? 11 : 12;
-  const double a = std::fabs(value);
-  q5rt::sig_integer r;
-  if (!strutilx::dbltostr_plain(a) || !std::isnormal(a) || !q5rt::dtoaloc_sig_integer(a, 15, r) ||
-      r.e > w - 2)
-    return false;
-  int k = w - 1 + std::min(r.e, 0);
-  std::uint64_t q = roundedoff(r.q, 15 - k);
-  int e = r.e;
-  if (q == powersoften[static_cast<std::size_t>(k)]) {  // the carry: one digit more
-    q /= 10;
-    ++e;
-  }
-  for (; q % 10 == 0; q /= 10) --k;  // now k significant digits, the last not 0
-  // The digits after the point; with none, the integer's zeros past the digits.
-  const int decimals = std::max(k - 1 - e, 0);
-  if (decimals == 0) q *= powersoften[static_cast<std::size_t>(e + 1 - k)];
-  char* p = out + 12;
-  q = digitsleft(q, decimals, p);
-  if (decimals > 0) *--p = '.';
-  (void)digitsleft(q, std::max(e + 1, 1), p);
-  if (negative) *--p = '-';
-  while (p != out) *--p = ' ';
-  return true;
-}
-
-// The text of any value for a field of w characters: the text of dbltostr from the same
-// 15 digits, then fewer digits until it fits; a number whose integer part alone passes the
-// field takes the exponent form, as many digits as fit. The length.
-std::size_t fittedtext(double a, std::size_t w, char* text) {
-  if (a == 0 || !std::isfinite(a)) return strutilx::dbltostr_chars(a, '.', text);
-  const digits15 x = detail::sigdigits(a);
-  digitrow d;
-  std::memcpy(d.data(), x.d, 15);
-  std::memset(d.data() + 15, '0', 17);
-  std::size_t n = layout(d, 15, x.e, strutilx::dbltostr_plain(a), text);
-  // Rounding cannot shorten an integer part that passes the field (it would end in a
-  // wrong number): such values go to the exponent form at once.
+// The text of a >= 0 for a field of w characters: the short number text when it fits, else
+// fewer digits until it does. A number whose integer part alone passes the field takes the
+// exponent form (rounding cannot shorten such a part without writing a wrong number), as
+// many digits as fit.
+std::string fittedtext(double a, std::size_t w) {
+  std::string t(strutilx::dbltostr(a).view());
+  if (t.size() <= w || a == 0 || !std::isfinite(a)) return t;
+  const digits15 x = sigdigits(a);
   const bool integerfits = x.e + 1 <= static_cast<int>(w);
   for (const bool exponent : {false, true}) {
     if (!exponent && !integerfits) continue;
-    for (int k = static_cast<int>(w) - 1; n > w && k >= 1; --k)
-      n = roundedtext(d, x.e, k, exponent, text);
+    for (int k = static_cast<int>(w) - 1; t.size() > w && k >= 1; --k)
+      t = roundedtext(x, k, exponent);
   }
-  return n;
+  return t;
 }
-
-// The 12-character field into out.
-void floattompschars(double value, char* out) {
-  if (plainfield(value, out)) return;
-  const bool negative = value < 0;
-  const std::size_t w = negative ? 11 : 12;
-  const double a = std::fabs(value);
-  char text[48] = {};
-  const std::size_t n = fittedtext(a, w, text);
-  // Right-aligned: the text fits now (one digit in exponent form always does), and the
-  // fixed copy's surplus falls past the field.
-  char field[12 + 16];
-  std::memset(field, ' ', 12);
-  char* p = field + 12 - n - (negative ? 1 : 0);
-  if (negative) *p++ = '-';
-  std::memcpy(p, text, 16);
-  std::memcpy(out, field, 12);
-}
-
-// The name in a field of 8 characters at out: cut, or filled with blanks.
-void namefield(std::string_view name, char* out) {
-  for (std::size_t i = 0; i < 8; ++i) out[i] = i < name.size() ? name[i] : ' ';
-}
-
-// A row or column name in a small buffer: the writers' inner loops make millions.
-class shortname {
- public:
-  shortname(std::string_view prefix, std::int32_t number) {
-    char* p = std::copy(prefix.begin(), prefix.end(), buf_);
-    n_ = static_cast<std::size_t>(std::to_chars(p, buf_ + sizeof buf_, number).ptr - buf_);
-  }
-  operator std::string_view() const {
-    if (n_ > sizeof buf_) __builtin_unreachable();  // tells the optimizer the bound
-    return {buf_, n_};
-  }
-
- private:
-  char buf_[24];
-  std::size_t n_ = 0;
-};
-
-shortname rowname(std::int32_t r) { return {"e", r}; }
-shortname colname(std::int32_t c) { return {detail::prefix(c), c}; }
 
 }  // namespace
 
+// The text of |value| in 12 characters, 11 beside the sign of a negative value, filled with
+// blanks on the left (one digit in exponent form always fits).
 q5rt::sstr floattomps(double value) {
-  q5rt::sstr s;
-  s.set_length(12);
-  floattompschars(value, s.data());
-  return s;
+  const bool negative = value < 0;
+  const std::string text = (negative ? "-" : "") + fittedtext(std::fabs(value), negative ? 11 : 12);
+  return q5rt::concat(std::string(12 - std::min<std::size_t>(text.size(), 12), ' '), text);
 }
 
 namespace {
+
+// A row or column name.
+q5rt::sstr rowname(std::int32_t r) { return q5rt::concat("e", num(r)); }
+q5rt::sstr colname(std::int32_t c) { return q5rt::concat(detail::prefix(c), num(c)); }
 
 class mpswriter {
  public:
@@ -363,38 +225,30 @@ class mpswriter {
   }
 
   void writecolumn(std::string_view first, std::string_view second, double value) {
-    if (fixed_) {  // a line of fixed fields, built in place
-      char line[37];
-      std::memcpy(line, "    ", 4);
-      namefield(first, line + 4);
-      std::memcpy(line + 12, "  ", 2);
-      namefield(second, line + 14);
-      std::memcpy(line + 22, "  ", 2);
-      floattompschars(value, line + 24);
-      line[36] = '\n';
-      return f_.write(std::string_view(line, sizeof line));
-    }
     detail::linebuf line;
-    line.add(' ').add(first).add(' ').add(second).add(' ').number(value);
+    if (fixed_) {
+      line.add("    ").field(first, 8, true).add("  ").field(second, 8, true).add("  ");
+      line.add(floattomps(value).view());
+    } else {
+      line.add(' ').add(first).add(' ').add(second).add(' ').number(value);
+    }
     line.writeln(f_);
   }
 
   // A bound line; MI, PL and FR lines carry no value.
   void writebound(std::string_view type, std::int32_t c, const double* value) {
-    const shortname name = colname(c);
+    const q5rt::sstr name = colname(c);
     detail::linebuf line;
     line.add(' ').add(type);
     if (fixed_) {
       line.add(" bnd       ");
       if (value == nullptr) {
-        line.add(std::string_view(name).substr(0, 8));
+        line.add(name.view().substr(0, 8));
       } else {
-        char text[12];
-        floattompschars(*value, text);
-        line.field(name, 8, true).add("  ").add(std::string_view(text, sizeof text));
+        line.field(name, 8, true).add("  ").add(floattomps(*value).view());
       }
     } else {
-      line.add(" bnd ").add(name);
+      line.add(" bnd ").add(name.view());
       if (value != nullptr) line.add(' ').number(*value);
     }
     line.writeln(f_);
@@ -432,15 +286,27 @@ class mpswriter {
     }
   }
 
+  // ROWS: the objective row, then the rows of the types the format declares. The first row
+  // written holds the zero entries of the columns that no declared row holds; when the model
+  // has columns but no row to declare, the objective row is declared for them.
   void rows() {
+    const gcdata::tmodel& m = model();
     f_.writeln("ROWS");
-    if (model().objvar != 0) writerow('N', "obj");
-    for (std::int32_t r = 1; r <= model().rows; ++r) {
-      if (declared(r))
-        writerow(zlmspecs::equctyp[static_cast<std::size_t>(model().rowtype[at(r)])], rowname(r));
+    bool anydeclared = false;
+    for (std::int32_t r = 1; r <= m.rows && !anydeclared; ++r) anydeclared = declared(r);
+    if (m.objvar != 0 || (m.cols > 0 && !anydeclared)) {
+      writerow('N', "obj");
+      firstrow_ = q5rt::sstr::cut("obj");
+    }
+    for (std::int32_t r = 1; r <= m.rows; ++r) {
+      if (!declared(r)) continue;
+      writerow(zlmspecs::equctyp[static_cast<std::size_t>(m.rowtype[at(r)])], rowname(r));
+      if (firstrow_.empty()) firstrow_ = rowname(r);
     }
   }
 
+  // COLUMNS: every column at least once, as readers reject a BOUNDS or SOS line of a column
+  // that COLUMNS never names; a column that no declared row holds gets a zero entry.
   void columns() {
     const gcdata::tmodel& m = model();
     f_.writeln("COLUMNS");
@@ -453,11 +319,15 @@ class mpswriter {
       if (discrete && !inrun) writemarker("INTORG", ++markers);
       if (!discrete && inrun) writemarker("INTEND", markers);
       inrun = discrete;
-      const shortname name = colname(c);
-      if (c == m.objvar) writecolumn(name, "obj", fixed_ && m.maximize != 0 ? -1.0 : 1.0);
+      const q5rt::sstr name = colname(c);
+      bool held = c == m.objvar;
+      if (held) writecolumn(name, "obj", fixed_ && m.maximize != 0 ? -1.0 : 1.0);
       for (const zlmspecs::tjacrec* e = m.colfirst[at(c)]; e != nullptr; e = e->colnext) {
-        if (declared(e->row)) writecolumn(name, rowname(e->row), e->jacval);
+        if (!declared(e->row)) continue;
+        writecolumn(name, rowname(e->row), e->jacval);
+        held = true;
       }
+      if (!held) writecolumn(name, firstrow_, 0.0);
     }
     if (inrun) writemarker("INTEND", markers);
   }
@@ -543,6 +413,7 @@ class mpswriter {
 
   q5rt::textfile& f_;
   bool fixed_;
+  q5rt::sstr firstrow_;  // the first row of ROWS
 };
 
 class lpwriter {
@@ -631,7 +502,7 @@ class lpwriter {
     for (std::int32_t c = 1; c <= m.cols; ++c) {
       const double lo = m.collower[at(c)];
       const double up = m.colupper[at(c)];
-      const shortname name = colname(c);
+      const q5rt::sstr name = colname(c);
       if (lo == up) {
         f_.writeln(q5rt::concat(" ", name, " = ", strutilx::zlmvaltostr(lo)));
       } else if (lo == m.valmin && up == m.valpin) {

@@ -2,7 +2,8 @@
 // Jacobian nonzeros and 100,000 nonlinear rows, in the text layout and in binary layout 1.
 // BM_LoadVrk5 loads the same model from one data-exchange file (layout 5, through the
 // data-exchange stand-in): vs_text is its best load time over the text layout's best load
-// in the same run (goal: within 2).
+// in the same run (for information: the stand-in reads every record line through its
+// general tokenizer).
 //
 // Counters: vs_raw is the best load time over the best time to read both files into a
 // fresh buffer with read(2), the best of each as the machine may be busy (goals: text

@@ -27,6 +27,7 @@
 #include "frame/statlib.h"
 #include "instance/gcdata.h"
 #include "instance/gcload.h"
+#include "instance/zlmspecs.h"
 
 namespace baron {
 
@@ -121,7 +122,8 @@ int run(int argc, char** argv) {
   if (loaded == gcload::loadok) {
     runbaron();
   } else {
-    gcdata::gcsetstatus(13, 13);
+    gcdata::gcsetstatus(zlmspecs::solvestatus::systemfailure,
+                        zlmspecs::modelstatus::errornosolution);
   }
   gcdata::gcwritesol();
   gcdata::gcclosestat();

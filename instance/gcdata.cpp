@@ -73,9 +73,9 @@ void gcopenstat() {
 
 void gcclosestat() { statlib::statusclose(); }
 
-void gcsetstatus(std::int32_t solvestat, std::int32_t modelstat) {
-  mymodel.solvestat = solvestat;
-  mymodel.modelstat = modelstat;
+void gcsetstatus(zlmspecs::solvestatus solvestat, zlmspecs::modelstatus modelstat) {
+  mymodel.solvestat = static_cast<std::int32_t>(solvestat);
+  mymodel.modelstat = static_cast<std::int32_t>(modelstat);
 }
 
 void gcallocsolution() {

@@ -7,7 +7,8 @@
 //   gcdata::mymodel.rows                      // filled by control loading
 //   gcdata::gcopenlog(); gcdata::gcopenstat(); // the status file failing ends the run
 //   gcdata::gclogstat("*** Something");        // log line and status-file copy line
-//   gcdata::gcsetstatus(1, 2);
+//   gcdata::gcsetstatus(zlmspecs::solvestatus::normalcompletion,
+//                       zlmspecs::modelstatus::locallyoptimal);
 //   double v; if (gcdata::gcgetzolmopt(4, v)) ...
 //
 // Arrays: element i of a row or column array (rows and columns count from 1), entry k of
@@ -225,7 +226,8 @@ void gccloselog();
 // exit code 0.
 void gcopenstat();
 void gcclosestat();
-void gcsetstatus(std::int32_t solvestat, std::int32_t modelstat);
+// The solution file's status pair; the last one set before it is written counts.
+void gcsetstatus(zlmspecs::solvestatus solvestat, zlmspecs::modelstatus modelstat);
 void gcallocsolution();
 // The control option of a key: true when defined, value 0 otherwise.
 [[nodiscard]] bool gcgetzolmopt(std::int32_t key, double& value);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -94,6 +95,53 @@ inline constexpr std::array<std::string_view, 20> modelstatustxt = {"",
                                                                     "17 Solved Singular",
                                                                     "18 Unbounded - No Solution",
                                                                     "19 Infeasible - No Solution"};
+
+// The status numbers by name, each the index of its text above.
+enum class solvestatus : std::int32_t {
+  normalcompletion = 1,
+  iterationinterrupt = 2,
+  resourceinterrupt = 3,
+  terminatedbysolver = 4,
+  evaluationinterrupt = 5,
+  capabilityproblems = 6,
+  userinterrupt = 8,
+  setupfailure = 9,
+  solverfailure = 10,
+  internalsolverfailure = 11,
+  solveprocessingskipped = 12,
+  systemfailure = 13,
+};
+enum class modelstatus : std::int32_t {
+  optimal = 1,
+  locallyoptimal = 2,
+  unbounded = 3,
+  infeasible = 4,
+  locallyinfeasible = 5,
+  intermediateinfeasible = 6,
+  feasiblesolution = 7,
+  integersolution = 8,
+  intermediatenoninteger = 9,
+  integerinfeasible = 10,
+  errorunknown = 12,
+  errornosolution = 13,
+  nosolutionreturned = 14,
+  solvedunique = 15,
+  solved = 16,
+  solvedsingular = 17,
+  unboundednosolution = 18,
+  infeasiblenosolution = 19,
+};
+[[nodiscard]] constexpr std::string_view text(solvestatus s) {
+  return solvestatustxt[static_cast<std::size_t>(s)];
+}
+[[nodiscard]] constexpr std::string_view text(modelstatus s) {
+  return modelstatustxt[static_cast<std::size_t>(s)];
+}
+static_assert(text(solvestatus::userinterrupt) == "8 User Interrupt");
+static_assert(text(solvestatus::systemfailure) == "13 System Failure");
+static_assert(text(modelstatus::integerinfeasible) == "10 Integer Infeasible");
+static_assert(text(modelstatus::errorunknown) == "12 Error Unknown");
+static_assert(text(modelstatus::infeasiblenosolution) == "19 Infeasible - No Solution");
 
 // Flag tables (index = status number, slot 0 unused).
 // A model status for which rows and columns are reported.

@@ -55,6 +55,8 @@ std::string tokenname(const std::string& file) {
 bool writefile(const std::string& path, std::string text, const baronscenario::filefault& f) {
   if (f.omit) return true;
   if (f.pipe) return ::mkfifo(path.c_str(), 0600) == 0;
+  std::string why;
+  if (!f.copy.empty() && !linetokens::readfile(f.copy, text, why)) return false;
   if (f.empty) text.clear();
   if (f.cut >= 0 && static_cast<std::size_t>(f.cut) < text.size())
     text.resize(static_cast<std::size_t>(f.cut));

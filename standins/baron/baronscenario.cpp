@@ -116,8 +116,8 @@ bool entry(std::string_view line, scenario& s, std::string& why) {
     s.dexponent = true;
     return true;
   }
-  if (key == "omit" || key == "empty" || key == "cut" || key == "pipe") {
-    if (!need(key == "cut" ? 2 : 1)) return false;
+  if (key == "omit" || key == "empty" || key == "cut" || key == "copy" || key == "pipe") {
+    if (!need(key == "cut" || key == "copy" ? 2 : 1)) return false;
     if (!isfile(w[1].text)) {
       why = "tim, sum or res expected, found '" + w[1].text + "'";
       return false;
@@ -126,6 +126,7 @@ bool entry(std::string_view line, scenario& s, std::string& why) {
     if (key == "omit") f.omit = true;
     if (key == "pipe") f.pipe = true;
     if (key == "empty") f.empty = true;
+    if (key == "copy") f.copy = w[2].text;
     if (key == "cut" && !count(w[2].text, f.cut)) {
       why = "cut needs a byte count, found '" + w[2].text + "'";
       return false;

@@ -18,6 +18,7 @@ struct filefault {
   bool pipe = false;   // a named pipe that nobody writes in its place
   bool empty = false;  // written empty
   long long cut = -1;  // cut after this many bytes
+  std::string copy;    // written as a copy of this file in place of its own text
 };
 
 struct scenario {

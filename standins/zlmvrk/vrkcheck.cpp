@@ -17,7 +17,6 @@ class checker {
 
   // One line that is not blank or a comment; after: the offset behind it.
   bool line(std::string_view l, std::uint64_t after) {
-    if (head_ && !c_.symbols.empty() && fastrecord(l, c_.symbols.back(), r_)) return take();
     std::string why;
     if (!linetokens::split(l, words_, why)) return false;
     const std::vector<linetokens::token>& w = words_;

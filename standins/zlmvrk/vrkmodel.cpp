@@ -345,7 +345,6 @@ bool vrkfile::nextrecord(record& r) {
   std::string_view line;
   while (source_.next(line)) {
     if (linetokens::ignorable(line)) continue;
-    if (fastrecord(line, *reading_, r)) return true;
     if (!linetokens::split(line, words_, why)) return false;
     if (words_[0].text == "record") return tokenrecord(words_, *reading_, r);
   }

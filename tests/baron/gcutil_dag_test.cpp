@@ -1,5 +1,5 @@
-// The DAG text writer against the same lines written one at a time, on models large
-// enough that the writer's blocks fill up many times.
+// The DAG text writer against the format's lines written one at a time from the model
+// record, on random models of every row type, bound and coefficient kind.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -104,9 +104,8 @@ double value(std::mt19937& rng) {
 }
 
 // A model of the size with random bounds, row types (some the format cannot express),
-// coefficients and nonlinear elements, up to 24 elements a row (longer rows than the
-// writer's batches of 16 rows take steps); every seventh row has code, a product of two
-// columns with a constant factor.
+// coefficients and nonlinear elements, up to 24 elements a row; every seventh row has code,
+// a product of two columns with a constant factor.
 void makemodel(std::int32_t cols, std::int32_t rows, std::mt19937& rng) {
   gcdata::tmodel& m = gcdata::mymodel;
   m.valpin = pin;
@@ -149,7 +148,7 @@ TEST_F(GcutilDag, FileAgreesWithLineByLineWriting) {
   } cases[] = {
       {1, 0, 0, 0, "one column, no rows, no objective"},
       {3, 5, 2, 1, "a few rows, maximized"},
-      {400, 900, 17, 0, "many blocks' worth of lines, minimized"},
+      {400, 900, 17, 0, "many lines, minimized"},
       {5000, 300, 5000, 1, "mostly column lines"},
   };
   std::mt19937 rng(20261211);
@@ -160,10 +159,10 @@ TEST_F(GcutilDag, FileAgreesWithLineByLineWriting) {
     gcdata::mymodel.objvar = c.objvar;
     gcdata::mymodel.maximize = c.maximize;
     testutil::tempdir dir;
-    ASSERT_EQ(gcutil::gcvienna("", dir.file("fast.dag")), 0);
-    EXPECT_EQ(firstdifference(testutil::read_file(dir.file("fast.dag")),
-                              linebyline(dir.file("plain.dag"))),
-              "");
+    ASSERT_EQ(gcutil::gcvienna("", dir.file("out.dag")), 0);
+    EXPECT_EQ(
+        firstdifference(testutil::read_file(dir.file("out.dag")), linebyline(dir.file("want.dag"))),
+        "");
   }
 }
 

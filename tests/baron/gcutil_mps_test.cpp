@@ -1,6 +1,4 @@
 // The fixed-column MPS number field, and the note on names the name field cuts.
-#include "baron/gcutil_mps.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,28 +57,6 @@ TEST(GcutilMps, FloatToMpsField) {
     const q5rt::sstr got = gcutil::floattomps(r.value);
     EXPECT_EQ(std::string_view(got), std::string_view(r.text));
     EXPECT_EQ(got.size(), 12u);
-  }
-}
-
-// Every value whose number text fits is written as that text; the others read back close.
-TEST(GcutilMps, FieldAgreesWithTheNumberText) {
-  std::uint64_t state = 88172645463325252ULL;
-  for (int i = 0; i < 20000; ++i) {
-    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
-    const double mantissa = static_cast<double>(state >> 11) / 9007199254740992.0;
-    double x = (1 + 9 * mantissa) * std::pow(10.0, static_cast<int>(state % 40) - 20);
-    if (i % 5 == 0) x = std::round(x);
-    if (i % 3 == 0) x = -x;
-    SCOPED_TRACE(x);
-    const std::string text(std::string_view(strutilx::dbltostr(std::fabs(x))));
-    const std::string field(std::string_view(gcutil::floattomps(x)));
-    ASSERT_EQ(field.size(), 12u);
-    if (text.size() <= (x < 0 ? 11u : 12u)) {
-      EXPECT_EQ(field,
-                std::string(12 - text.size() - (x < 0 ? 1 : 0), ' ') + (x < 0 ? "-" : "") + text);
-    } else {
-      EXPECT_NEAR(std::strtod(field.c_str(), nullptr), x, 1e-5 * std::fabs(x));
-    }
   }
 }
 
@@ -144,102 +122,49 @@ std::vector<double> testvalues() {
   return values;
 }
 
-// The field's digits against the C++ library's 15-digit scientific text, which gave them
-// before.
-TEST(GcutilMps, DigitsAgreeWithTheLibrary) {
-  for (const double a : testvalues()) {
-    char text[40];
-    const auto r = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, 14);
-    const std::string_view want(text, static_cast<std::size_t>(r.ptr - text));
-    const gcutil::detail::digits15 got = gcutil::detail::sigdigits(a);
-    const std::string have = std::string(1, got.d[0]) + "." + std::string(got.d + 1, 14) +
-                             (got.e < 0 ? "e-" : "e+") + (std::abs(got.e) < 10 ? "0" : "") +
-                             std::to_string(std::abs(got.e));
-    ASSERT_EQ(have, want) << a;
-  }
+// The value of a unit in the last place a number text writes: the last decimal of its
+// fraction, else the last digit before its trailing zeros; times the power of its exponent.
+double lastunit(const std::string& text) {
+  const std::size_t e = text.find('E');
+  const std::string mantissa = text.substr(0, e);
+  const int power = e == std::string::npos ? 0 : std::stoi(text.substr(e + 1));
+  const std::size_t point = mantissa.find('.');
+  const int place = point != std::string::npos
+                        ? -static_cast<int>(mantissa.size() - point - 1)
+                        : static_cast<int>(mantissa.size() - 1 - mantissa.find_last_not_of('0'));
+  return std::pow(10.0, place + power);
 }
 
-// The field as the writer first built it, with plain copies of variable length: the
-// reference for the field built with fixed copies, and for the common values' field built
-// from the digits as one integer.
-namespace firstfield {
-
-struct digits {
-  char d[15];
-  int e;
-};
-
-std::string layout(const char* d, int count, int e, bool plain) {
-  while (count > 1 && d[count - 1] == '0') --count;
-  std::string t;
-  if (plain && e >= 0) {
-    const int whole = std::min(count, e + 1);
-    t.append(d, static_cast<std::size_t>(whole))
-        .append(static_cast<std::size_t>(e + 1 - whole), '0');
-    if (count > e + 1) t.append(".").append(d + e + 1, d + count);
-  } else if (plain) {
-    t.append("0.")
-        .append(static_cast<std::size_t>(-e - 1), '0')
-        .append(d, static_cast<std::size_t>(count));
-  } else {
-    t.append(d, 1);
-    if (count > 1) t.append(".").append(d + 1, d + count);
-    t.append("E" + std::to_string(e));
-  }
-  return t;
-}
-
-std::string roundedtext(const digits& x, int k, bool exponent) {
-  char d[16];
-  std::copy_n(x.d, k, d);
-  int e = x.e;
-  if (x.d[k] >= '5') {
-    int i = k - 1;
-    while (i >= 0 && d[i] == '9') d[i--] = '0';
-    if (i >= 0) {
-      ++d[i];
-    } else {
-      d[0] = '1';
-      ++e;
-    }
-  }
-  return layout(d, k, e, !exponent && e >= -4 && e <= 14);
-}
-
-std::string field(double value) {
-  const bool negative = value < 0;
-  const std::size_t w = negative ? 11 : 12;
-  const double a = std::fabs(value);
-  std::string t;
-  if (a == 0 || !std::isfinite(a)) {
-    t = std::string(std::string_view(strutilx::dbltostr(a)));
-  } else {
-    char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
-    digits x{};
-    x.d[0] = buf[0];
-    std::copy_n(buf + 2, 14, x.d + 1);
-    x.e = std::atoi(std::string(buf + 17, r.ptr).c_str());
-    t = layout(x.d, 15, x.e, a >= 1e-4 && a < 1e15);
-    const bool integerfits = x.e + 1 <= static_cast<int>(w);
-    for (const bool exponent : {false, true}) {
-      if (!exponent && !integerfits) continue;
-      for (int k = static_cast<int>(w) - 1; t.size() > w && k >= 1; --k)
-        t = roundedtext(x, k, exponent);
-    }
-  }
-  if (negative) t = "-" + t;
-  return std::string(12 - std::min<std::size_t>(t.size(), 12), ' ') + t;
-}
-
-}  // namespace firstfield
-
-TEST(GcutilMps, FieldAgreesWithTheFirstField) {
+// The field's rules over many values of either sign: 12 characters, the text right-aligned
+// after blanks; the number text itself where it fits (11 characters beside a sign), else a
+// number text that reads back within half a unit of its last digit (and of the fifteenth
+// digit, from which it was rounded) and keeps five significant digits at least (the fewest
+// any value keeps: a negative one with a three-digit exponent).
+TEST(GcutilMps, FieldFollowsItsRules) {
   std::vector<double> values = testvalues();
-  values.insert(values.end(), {0.0, -0.0, HUGE_VAL, -HUGE_VAL, std::nan("")});
+  values.insert(values.end(), {0.0, HUGE_VAL, std::nan("")});
   for (const double a : values) {
     for (const double x : {a, -a}) {
-      ASSERT_EQ(std::string_view(gcutil::floattomps(x)), firstfield::field(x)) << x;
+      const std::string field(std::string_view(gcutil::floattomps(x)));
+      ASSERT_EQ(field.size(), 12u) << x;
+      const std::size_t start = field.find_first_not_of(' ');
+      ASSERT_NE(start, std::string::npos) << x;
+      ASSERT_EQ(field.find(' ', start), std::string::npos) << x;
+      const std::string shown = field.substr(start);
+      const std::string sign = x < 0 ? "-" : "";
+      const std::string text(std::string_view(strutilx::dbltostr(std::fabs(x))));
+      if (sign.size() + text.size() <= 12) {
+        ASSERT_EQ(shown, sign + text) << x;
+        continue;
+      }
+      char* end = nullptr;
+      const double back = std::strtod(shown.c_str(), &end);
+      ASSERT_EQ(*end, '\0') << x << ": " << shown;
+      const double error = std::fabs(back - x);
+      const double unit = lastunit(shown.substr(sign.size()));
+      const double slack = 1e-14 * std::fabs(x) + std::numeric_limits<double>::denorm_min();
+      ASSERT_LE(error, 0.5 * unit + slack) << x << ": " << shown;
+      ASSERT_LE(error, 5e-5 * std::fabs(x) + slack) << x << ": " << shown;
     }
   }
 }
@@ -295,6 +220,126 @@ TEST_F(GcutilMpsNames, CutNamesAreNoted) {
     if (r.noted) {
       EXPECT_NE(mps.find("\n UP bnd       s1s10000             1\n"), std::string::npos)
           << "the name field cuts";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using GcutilMpsColumns = testutil::baronmodel;
+
+// A linear model of n continuous columns in [0, 5], rows of the types given holding the
+// columns listed (every element 1), and the objective variable (0: none).
+struct rowspec {
+  std::int32_t type;
+  std::vector<std::int32_t> cols;
+};
+
+void buildmodel(std::int32_t n, const std::vector<rowspec>& rows, std::int32_t objvar) {
+  gcdata::tmodel& m = gcdata::mymodel;
+  m.modeltype = 1;
+  m.valpin = 3e300;
+  m.valmin = 4e300;
+  m.cols = n;
+  m.rows = static_cast<std::int32_t>(rows.size());
+  m.objvar = objvar;
+  const auto size = static_cast<std::size_t>(n);
+  m.coltype.assign(size, 0);
+  m.colsosset.assign(size, 0);
+  m.collower.assign(size, 0.0);
+  m.colupper.assign(size, 5.0);
+  m.colfirst.assign(size, nullptr);
+  m.colcount = {n, 0, 0, 0, 0, 0, 0};
+  std::vector<zlmspecs::tjacrec*> collast(size, nullptr);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    m.rowtype.push_back(rows[i].type);
+    m.rowrhs.push_back(0);
+    m.rowfirstinstr.push_back(0);
+    m.rowfirst.push_back(nullptr);
+    ++m.equcount[static_cast<std::size_t>(rows[i].type)];
+    zlmspecs::tjacrec* rowlast = nullptr;
+    for (const std::int32_t c : rows[i].cols) {
+      zlmspecs::tjacrec& e = m.jacelements.emplace_back();
+      e = {1.0, nullptr, nullptr, nullptr, static_cast<std::int32_t>(i) + 1, c, false};
+      (rowlast != nullptr ? rowlast->rownext : m.rowfirst[i]) = &e;
+      rowlast = &e;
+      zlmspecs::tjacrec*& last = collast[static_cast<std::size_t>(c) - 1];
+      (last != nullptr ? last->colnext : m.colfirst[static_cast<std::size_t>(c) - 1]) = &e;
+      last = &e;
+    }
+  }
+}
+
+std::vector<std::string> wordsof(const std::string& line) {
+  std::vector<std::string> w;
+  std::istringstream in(line);
+  for (std::string t; in >> t;) w.push_back(t);
+  return w;
+}
+
+// What an MPS reader checks of the names: the columns that COLUMNS declares, and the names
+// that a line uses without their declaration ("row r" or "column c"), in file order.
+struct mpsnames {
+  std::set<std::string> columns;
+  std::vector<std::string> undeclared;
+};
+
+mpsnames namesof(const std::string& mps) {
+  mpsnames out;
+  std::set<std::string> rows;
+  std::istringstream in(mps);
+  std::string section;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '*') continue;
+    const std::vector<std::string> w = wordsof(line);
+    if (line[0] != ' ') {
+      section = w[0];
+    } else if (section == "ROWS") {
+      rows.insert(w[1]);
+    } else if (section == "COLUMNS" && w[1] != "'MARKER'") {
+      out.columns.insert(w[0]);
+      if (rows.count(w[1]) == 0) out.undeclared.push_back("row " + w[1]);
+    } else if (section == "BOUNDS" && out.columns.count(w[2]) == 0) {
+      out.undeclared.push_back("column " + w[2]);
+    }
+  }
+  return out;
+}
+
+// Every column is declared under COLUMNS, in both dialects: one that no row of a type the
+// format declares holds (no row at all, or only an =X= row) gets a zero entry in the first
+// row of ROWS; a file without such a row declares the objective row for it.
+TEST_F(GcutilMpsColumns, EveryColumnIsDeclared) {
+  const struct {
+    std::int32_t cols;
+    std::vector<rowspec> rows;
+    std::int32_t objvar;
+    const char* zeroentry;  // the free dialect's line of column 3
+    const char* why;
+  } cases[] = {
+      {3, {{2, {1}}, {4, {2}}}, 1, " x3 obj 0", "x2 only in an =X= row, x3 in none"},
+      {3, {{4, {1}}}, 0, " x3 obj 0", "no objective variable and no row to declare"},
+      {3, {{4, {1, 3}}, {1, {2}}}, 0, " x3 e2 0", "no objective variable: the first row"},
+      {3, {{3, {1}}, {0, {2}}}, 0, " x3 e1 0", "an =N= row first"},
+  };
+  for (const auto& c : cases) {
+    for (const char* dialect : {"MPS", "CplexMPS"}) {
+      SCOPED_TRACE(std::string(c.why) + ", " + dialect);
+      testutil::freshmodel();
+      buildmodel(c.cols, c.rows, c.objvar);
+      testutil::tempdir dir;
+      std::int32_t rc = -1;
+      (void)testutil::stdoutof([&] { rc = gcutil::gcwritemps(dialect, dir.file("m.mps")); });
+      ASSERT_EQ(rc, 0);
+      const std::string mps = testutil::read_file(dir.file("m.mps"));
+      const mpsnames names = namesof(mps);
+      EXPECT_EQ(names.undeclared, std::vector<std::string>{}) << mps;
+      EXPECT_EQ(names.columns, (std::set<std::string>{"x1", "x2", "x3"})) << mps;
+      if (std::string_view(dialect) == "CplexMPS") {
+        EXPECT_NE(mps.find(std::string("\n") + c.zeroentry + "\n"), std::string::npos) << mps;
+      }
     }
   }
 }

@@ -411,6 +411,8 @@ TEST(BaronResults, TimesAndIterations) {
        "BARON's clock, two threads"},
       {"", "itera -5\n", "0.02", "0", "a negative iteration count"},
       {"", "walltime 1.5D+01\n", "15", "0", "a D exponent"},
+      {"", "cputime 0.5\nwalltime abc\n", "0.5", "0", "no wall clock time: the processor's"},
+      {"", "walltime 1e300\n", "3E300", "0", "at or above 1e300: plus infinity"},
   };
   // The scenario gives the solution, so the stand-in evaluates no candidate: itera 0.
   for (const row& r : rows) {
@@ -641,8 +643,9 @@ TEST(BaronResults, RowLevelsAndEvaluationErrors) {
 }
 
 // Levels within the double range whose row level lies beyond it (x1 * x2 and x3 - x1 of the
-// example model): an evaluation error of the row, its level not available, never an
-// infinity in the solution file.
+// example model): above it, the row level is plus infinity like any other at or above 1e300;
+// below it, an evaluation error of the row, its level not available. Never an infinity of
+// the machine's in the solution file.
 TEST(BaronResults, RowLevelsBeyondTheDoubleRange) {
   struct row {
     std::string levels;  // x1 x2 x3
@@ -653,16 +656,19 @@ TEST(BaronResults, RowLevelsBeyondTheDoubleRange) {
   const std::string overflow = "*** Evaluation error: row level beyond the double range";
   const std::string error = "*** Error evaluating equation ";
   const std::string after = " in solution reported by BARON, see previous line(s) for details.";
+  const std::string one = "*** 1 value of BARON's answer at or above 1E300 set to +INF";
+  const std::string two = "*** 2 values of BARON's answer at or above 1E300 set to +INF";
   const std::vector<row> rows = {
-      {"1e200 1e200 1",
-       {"2E300 0 2 0", "-1E200 0 2 0"},
-       {overflow, error + "1" + after},
-       "the product of the nonlinear row"},
+      {"1e200 1e200 1", {"3E300 0 2 0", "-1E200 0 2 0"}, {one}, "the product of the nonlinear row"},
       {"-1e308 1 1e308",
-       {"-1E308 0 2 0", "2E300 0 2 0"},
-       {overflow, error + "2" + after},
-       "the difference of the linear row"},
-      {"1.5e308 1.5 0", {"2E300 0 2 0", "-1.5E308 0 2 0"}, {overflow}, "just beyond"},
+       {"-1E308 0 2 0", "3E300 0 2 0"},
+       {two},
+       "the difference of the linear row (and x3 itself)"},
+      {"1.5e308 1.5 0", {"3E300 0 2 0", "-1.5E308 0 2 0"}, {two}, "just beyond (and x1 itself)"},
+      {"-1e200 1e200 1",
+       {"2E300 0 2 0", "1E200 0 2 0"},
+       {overflow, error + "1" + after},
+       "below the range"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
@@ -671,6 +677,9 @@ TEST(BaronResults, RowLevelsBeyondTheDoubleRange) {
     for (std::size_t i = 0; i < r.rowrecords.size(); ++i)
       EXPECT_EQ(run.record(i + 1), r.rowrecords[i]) << "row " << i + 1;
     run.expectlines(run.log, r.lines);
+    if (r.lines.front() != overflow) {
+      run.expectnoline(run.log, error);
+    }
     const std::string sol = run.file("model.sol");
     for (const char* word : {"Inf", "Nan"}) EXPECT_EQ(sol.find(word), std::string::npos) << sol;
   }
@@ -823,47 +832,136 @@ TEST(BaronResults, ResultFilesThatArePipes) {
   }
 }
 
-// Result files larger than their bound: the link reads what it needs and no more; a file
-// that needs more than its bound ends with a line that says so and the failed-read status,
-// never with a crash. The bound is set low (BARONLINK_MAXRESULT) so that no gigabyte is
-// written; it applies to all three files.
+// Result files larger than their bound (BARON writes them as copies of files made by the
+// test): the link reads what it needs and no more; a file that needs more than its bound ends
+// with a line that says so and the failed-read status, never with a crash. The bound of the
+// res file and the summary is set low (BARONLINK_MAXRESULT) so that no gigabyte is written;
+// the tim file's own bound applies to its first line. A summary beyond its bound loses only
+// the summary; one beyond the copy's own bound is copied into the status file up to it.
 TEST(BaronResults, ResultFilesOverTheirBound) {
   const std::string good = "solution 1 1 1 1\nmodelstatus 1\nnodeopt 1\n";
-  const resultrun plain(examplemodel(), good);
-  const std::string res = plain.file("res.scr");
+  const std::string res = resultrun(examplemodel(), good).file("res.scr");
   const std::size_t objective = res.find(" >>> Objective");
-  const std::size_t tim = plain.file("tim.scr").size();
-  const std::size_t sum = plain.file("sum.scr").size();
-  const std::size_t room = std::max(tim, sum) + 1;  // the tim file and summary are read whole
-  ASSERT_LT(room, objective) << "the res file is the largest";
-  std::string padding;  // lines after the whole res file
-  for (int k = 0; k < 50; ++k) padding += "resline " + std::string(100, 'x') + "\n";
+  const std::string solution =
+      res.substr(objective, res.find(" >>> Corresponding dual") - objective);
+  const std::string timline = "mybaron.scr 0 0 0 0 1 1 1 1 0 5 1 0 0.01 0.02\n";
+  const std::string totaltime = "  Total time elapsed (secs):  2.5\n";
+  const std::string bound = "BARONLINK_MAXRESULT=1000000";
+  // The head, then the unit until the text is longer than size.
+  const auto grown = [](std::string text, const std::string& unit, std::size_t size) {
+    while (text.size() <= size) text += unit;
+    return text;
+  };
   struct row {
-    std::string scenario;
-    std::size_t bound;
+    std::string file;
+    std::string text;
+    bool lowbound;
     std::string status;
     std::vector<std::string> lines;
     const char* why;
   };
-  const std::string over = "*** could not read file @DIR@/";
+  const std::size_t mb = 1000000;
   const std::vector<row> rows = {
-      {"",
-       objective,
+      {"res",
+       grown("", "x\n", mb),
+       true,
        "10/12",
-       {over + "res.scr: larger than " + std::to_string(objective) + " bytes"},
-       "the res file ends beyond the bound before its solution"},
-      {padding, res.size() + 100, "1/1", {}, "a whole res file, then lines beyond the bound"},
-      {"",
-       tim - 2,
+       {"*** could not read file @DIR@/res.scr: larger than 1000000 bytes",
+        "*** Could not extract solution on @DIR@/res.scr file"},
+       "lines beyond the bound that hold no solution"},
+      {"res",
+       grown("", "1", mb),
+       true,
        "10/12",
-       {over + "tim.scr: larger than " + std::to_string(tim - 2) + " bytes"},
-       "a tim line beyond the bound"},
+       {"*** could not read file @DIR@/res.scr: larger than 1000000 bytes"},
+       "one line beyond the bound"},
+      {"res", grown(res, "garbage\n", mb), true, "1/1", {}, "a whole res file, then more lines"},
+      {"res",
+       grown(res.substr(0, objective), solution, mb),
+       true,
+       "10/12",
+       {"*** could not read file @DIR@/res.scr: larger than 1000000 bytes"},
+       "one solution after the other beyond the bound"},
+      {"tim", grown(timline, "x\n", 1 << 17), false, "1/1", {}, "the tim line, then more lines"},
+      {"tim",
+       grown("", "1 ", 1 << 17),
+       false,
+       "10/12",
+       {"*** could not read file @DIR@/tim.scr: larger than 65536 bytes"},
+       "a tim line beyond its bound"},
+      {"sum",
+       grown("", totaltime, mb),
+       true,
+       "1/1",
+       {"*** could not read file @DIR@/sum.scr: larger than 1000000 bytes"},
+       "summary lines beyond the bound: the summary is lost, not the answer"},
+      {"sum",
+       grown("", "=", mb),
+       true,
+       "1/1",
+       {"*** could not read file @DIR@/sum.scr: larger than 1000000 bytes"},
+       "a summary line beyond the bound"},
+      {"sum",
+       grown("", totaltime, std::size_t{1} << 21),
+       false,
+       "1/1",
+       {},
+       "summary lines beyond the copy's bound, within the reading's"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
-    const resultrun run(examplemodel(), good + r.scenario, nullptr,
-                        {"BARONLINK_MAXRESULT=" + std::to_string(r.bound)});
+    const auto source = [&](const testutil::tempdir& dir) {
+      testutil::write_file(dir.file("source"), r.text);
+    };
+    const resultrun run(examplemodel(), good + "copy " + r.file + " source\n", source,
+                        r.lowbound ? std::vector<std::string>{bound} : std::vector<std::string>{});
     run.expectoutcome(r.status, r.lines);
+    if (r.file == "sum") {
+      // The status file holds the summary's start up to the copy's own bound, and says so.
+      run.expectlines(run.sta, {" zlbest     = 1", " zub        = 1"});
+      EXPECT_LT(run.sta.size(), std::size_t{3} << 20);
+      if (r.lowbound) {
+        run.expectnoline(run.sta, "--- Summary cut");
+      } else {
+        run.expectlines(run.sta, {"--- Summary cut after 1048576 bytes: the rest of "
+                                  "@DIR@/sum.scr is not copied"});
+        run.expectnoline(run.log, "*** could not read");
+      }
+    }
+  }
+}
+
+// BARONLINK_MAXRESULT is a number of bytes above 0 in decimal digits. Any other value is
+// named in a warning (log and status file) and the built-in bounds stay, so the run reads its
+// files as without the variable; a valid small bound is applied.
+TEST(BaronResults, MaxResultVariable) {
+  const std::string good = "solution 1 1 1 1\nmodelstatus 1\nnodeopt 1\n";
+  const std::string warning = "\" is not a number of bytes above 0: the built-in bounds apply";
+  struct row {
+    std::string value;
+    bool valid;
+    const char* why;
+  };
+  const std::vector<row> rows = {
+      {"0", false, "zero bytes"},
+      {"abc", false, "not a number"},
+      {"1e3", false, "exponent form"},
+      {"-5", false, "negative"},
+      {"", false, "set but empty"},
+      {"+100", false, "a sign"},
+      {"100", true, "a bound below the summary's size"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const resultrun run(examplemodel(), good, nullptr, {"BARONLINK_MAXRESULT=" + r.value});
+    const std::string line = "*** Warning: BARONLINK_MAXRESULT=\"" + r.value + warning;
+    if (r.valid) {
+      run.expectnoline(run.log, "*** Warning: BARONLINK_MAXRESULT");
+      run.expectoutcome("10/12", {"*** could not read file @DIR@/sum.scr: larger than 100 bytes"});
+    } else {
+      run.expectoutcome("1/1", {line});
+      run.expectlines(run.sta, {"=C" + line});
+    }
   }
 }
 
@@ -994,3 +1092,174 @@ TEST(BaronResults, BlockNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run whose result file of a kind (res, sum) is the given text in place of the
+// stand-in's own.
+resultrun withfile(const modeldesc& d, const std::string& scenario, const std::string& kind,
+                   const std::string& text) {
+  return {d, scenario + "copy " + kind + " " + kind + ".fixture\n",
+          [&](const testutil::tempdir& dir) {
+            testutil::write_file(dir.file(kind + ".fixture"), text);
+          }};
+}
+
+}  // namespace
+
+// The summary's closing part goes into the listing: from the total-time line of older
+// output, or from the wall-clock line of today's, up to the line that closes it.
+TEST(BaronResults, SummaryCopiedIntoTheListing) {
+  struct row {
+    std::string summary;
+    std::string copied;  // the status file's lines between copy on and copy off
+    const char* why;
+  };
+  const std::string rule(75, '=');
+  const std::vector<row> rows = {
+      {" Mystery summary\n\n  Total time elapsed (secs):  2.5\n  Nodes:   3\n"
+       " All done with problem\n====================\n",
+       "  Total time elapsed (secs):  2.5\n  Nodes:   3\n",
+       "older output: up to the all-done line"},
+      {rule +
+           "\n  Iteration    Open nodes   Time (s)   Lower bound   Upper bound\n"
+           "          1             1       0.02       1.00000       1.00000\n\n"
+           "               *** Normal completion ***\n\n"
+           " Wall clock time:                     0.03\n"
+           " Total CPU time used:                 0.02\n\n"
+           " Total no. of BaR iterations:       1\n"
+           " Best solution found at node:       1\n\n"
+           " All done\n" +
+           rule + "\n \n",
+       " Wall clock time:                     0.03\n Total CPU time used:                 0.02\n\n"
+       " Total no. of BaR iterations:       1\n Best solution found at node:       1\n\n"
+       " All done\n",
+       "today's output: from the wall clock time up to the rule"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const resultrun run =
+        withfile(examplemodel(), "solution 1 1 1 1\nmodelstatus 1\n", "sum", r.summary);
+    EXPECT_EQ(run.sol.status(), "1/1");
+    const std::size_t on = run.sta.find("\n_1\n");
+    const std::size_t off = run.sta.find("\n_2\n", on);
+    ASSERT_NE(on, std::string::npos) << run.sta;
+    ASSERT_NE(off, std::string::npos) << run.sta;
+    EXPECT_EQ(run.sta.substr(on + 4, off + 1 - (on + 4)), r.copied);
+    EXPECT_EQ(run.sta.find("\n_1\n", on + 1), std::string::npos) << "the copy starts once";
+  }
+}
+
+// Res files as short as BARON writes them when it has no more to say: the answer starts
+// among the first lines, the ones also copied to the status file.
+TEST(BaronResults, ResFilesThatStartWithTheAnswer) {
+  struct row {
+    std::string res;
+    std::vector<std::string> records;  // rows 1 and 2, columns 1 to 3
+    std::string copied;                // a line of the file's start in the status file
+    const char* why;
+  };
+  const std::vector<row> rows = {
+      {"\nThe best solution found is:\n\n  variable\t\txlo\t\t\t xbest\t\t\t\txup\n"
+       "  x1\t\t\t-1e+51\t\t\t 2.00000000000000000000000e+00\t1e+51\n"
+       "  x2\t\t\t0\t\t\t 1.50000000000000000000000e+00\t1e+51\n"
+       "\nThe above solution has an objective value of:  2.0000000000000000000000     \n",
+       {"3 0 3 0", "0 0 3 0", "2 0 3 0", "1.5 0 3 0", "2 0 2 0"},
+       "=CThe best solution found is:",
+       "the best-solution block alone, eight lines"},
+      {"\n*** Normal completion ***\n\n Wall clock time:  0.01\n >>> Objective value:  2\n\n"
+       " Variable      Value\nx1            2\nx2            1.5\n\n",
+       {"3 2E300 3 0", "0 2E300 3 0", "2 2E300 3 0", "1.5 2E300 3 0", "2 0 2 0"},
+       "=C*** Normal completion ***",
+       "a solution list without duals, eleven lines"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    modeldesc d = examplemodel();
+    d.reformulate = true;  // BARON sees x1 and x2; the objective line gives x3
+    const resultrun run = withfile(d, "solution 2 2 1.5\nmodelstatus 1\nnodeopt 1\n", "res", r.res);
+    EXPECT_EQ(run.sol.status(), "1/1");
+    for (std::size_t k = 0; k < r.records.size(); ++k)
+      EXPECT_EQ(run.record(k + 1), r.records[k]) << "record " << k + 1;
+    EXPECT_EQ(run.sol.head.at(5), "2");
+    run.expectnoline(run.log, "*** Could not extract");
+    // The copy of the file's start into the status file stays as it is.
+    run.expectlines(run.sta, {r.copied});
+  }
+}
+
+// Numbers of BARON's answer at or above 1e300 are special values to Zolm (undefined, not
+// available, minus infinity, ...): each one is written as plus infinity, and one line
+// counts them. Negative numbers are ordinary and stay.
+TEST(BaronResults, NumbersAtOrAboveTheSpecialValues) {
+  struct row {
+    std::string scenario;
+    std::vector<std::string> records;  // rows 1 and 2, columns 1 to 3
+    std::string objective, bound;      // head item 5, tail item 5
+    std::string line;                  // the count, "" for none
+    const char* why;
+  };
+  const std::string inf = "3E300";
+  const std::vector<row> rows = {
+      {"solution 1e300 1e300 3e300 2e300\n",
+       {inf + " 0 2 0", inf + " 0 2 0", inf + " 0 2 0", inf + " 0 2 0", inf + " 0 2 0"},
+       inf,
+       inf,
+       "*** 6 values of BARON's answer at or above 1E300 set to +INF",
+       "levels, the row levels and the objective computed from them, the bound"},
+      {"solution 1 1 1 1\nvardual 0 4e300 0\nequdual 0 1.5e300\n",
+       {"1 0 2 0", "0 " + inf + " 3 0", "1 0 2 0", "1 " + inf + " 3 0", "1 0 2 0"},
+       "1",
+       "1",
+       "*** 2 values of BARON's answer at or above 1E300 set to +INF",
+       "marginals"},
+      {"solution 1 1 1e299 1\nupper 5e300\n",
+       {"1E299 0 2 0", "0 0 2 0", "1 0 2 0", "1E299 0 2 0", "1 0 2 0"},
+       "1",
+       "1",
+       "",
+       "just below: ordinary"},
+      {"solution -1e301 -1e301 0 -1e301\n",
+       {"0 0 2 0", "0 0 2 0", "-1E301 0 2 0", "0 0 2 0", "-1E301 0 2 0"},
+       "-1E301",
+       "-1E301",
+       "",
+       "negative numbers"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const resultrun run(examplemodel(), r.scenario + "modelstatus 1\nnodeopt 1\n");
+    EXPECT_EQ(run.sol.status(), "1/1");
+    for (std::size_t k = 0; k < r.records.size(); ++k)
+      EXPECT_EQ(run.record(k + 1), r.records[k]) << "record " << k + 1;
+    EXPECT_EQ(run.sol.head.at(5), r.objective);
+    EXPECT_EQ(run.sol.tail.at(5), r.bound);
+    if (r.line.empty()) {
+      EXPECT_EQ(run.log.find("at or above 1E300"), std::string::npos) << run.log;
+    } else {
+      run.expectlines(run.log, {r.line});
+      run.expectlines(run.sta, {"=C" + r.line});
+    }
+  }
+  {
+    SCOPED_TRACE("the block's objective line of the reformulated objective");
+    modeldesc d = examplemodel();
+    d.reformulate = true;
+    const resultrun run(d, "solution 5e300 1 1\nform block\nmodelstatus 1\nnodeopt 1\n");
+    EXPECT_EQ(run.sol.status(), "1/1");
+    EXPECT_EQ(run.sol.head.at(5), "3E300");
+    EXPECT_EQ(run.record(5), "3E300 0 2 0");
+  }
+  {
+    SCOPED_TRACE("the per-solution files carry the same values");
+    modeldesc d = examplemodel();
+    d.dictionary = dictionary;
+    d.options = "SolPrefix sol\n";
+    const resultrun run(d, "solution 1 1 2e300 1\nmodelstatus 1\nnodeopt 1\n");
+    const auto recs = readvrk(run.dir.file("sol1.vrk"));
+    ASSERT_EQ(recs.size(), 3U);
+    EXPECT_EQ(recs[0][0], 1);
+    EXPECT_EQ(recs[1][0], zlmspecs::valpin);
+    EXPECT_EQ(recs[2][0], 1);
+  }
+}

@@ -101,6 +101,31 @@ modeldesc mip() {
   return d;
 }
 
+// Columns that no row holds, minimise z: x1 in [1, 4] (LO and UP) and the integer i2 in
+// [0, 3] (UP, between markers), x3 in [2, +inf) (LO), z free;  e1: z - x3 = 0.  Optimum 2.
+// Every column must be declared under COLUMNS, or a reader rejects the bound lines.
+modeldesc unheld() {
+  modeldesc d;
+  d.modeltype = ctvproc::proc_mip;
+  d.cols = {{.lower = 1, .level = 1, .upper = 4},
+            {.type = 2, .upper = 3},
+            {.lower = 2, .level = 2},
+            {.lower = minf}};
+  d.rows = {{.type = 0, .terms = {{4, 1}, {3, -1}}}};
+  d.objvar = 4;
+  d.objrow = 1;
+  return d;
+}
+
+// The same with x5 in [0, 1] (UP) held only by e2: x5 =X= 0, a row the MPS files leave out
+// (the LP file writes it, for no reader).
+modeldesc external() {
+  modeldesc d = unheld();
+  d.cols.push_back({.upper = 1});
+  d.rows.push_back({.type = 4, .terms = {{5, 1}}});
+  return d;
+}
+
 TEST(Glpsol, SolvesEveryFileToTheModelsOptimum) {
   const std::string solver = glpsol();
   ASSERT_FALSE(solver.empty()) << "glpsol not on PATH: scripts/setup.sh installs glpk-utils";
@@ -108,11 +133,14 @@ TEST(Glpsol, SolvesEveryFileToTheModelsOptimum) {
     modeldesc desc;
     const char* optimum;
     const char* negated;  // the fixed dialect of a maximisation minimises -z
+    bool lpfile;          // whether an LP reader can read the LP file
     const char* why;
   };
   const model models[] = {
-      {lp(), "28.5", "-28.5", "LP, maximisation, every bound line"},
-      {mip(), "3", "3", "MIP, integer columns unbounded above"},
+      {lp(), "28.5", "-28.5", true, "LP, maximisation, every bound line"},
+      {mip(), "3", "3", true, "MIP, integer columns unbounded above"},
+      {unheld(), "2", "2", true, "columns that no row holds"},
+      {external(), "2", "2", false, "a column only in an =X= row"},
   };
   for (const model& m : models) {
     testutil::tempdir dir;
@@ -129,6 +157,7 @@ TEST(Glpsol, SolvesEveryFileToTheModelsOptimum) {
         {"freemps", {"--freemps", "plain", sense}, m.optimum},
     };
     for (const file& f : files) {
+      if (!m.lpfile && std::string_view(f.writer) == "lp") continue;
       SCOPED_TRACE(std::string(m.why) + ", " + f.writer);
       const testutil::run_result w = testutil::run_program(
           WRITEMODEL_PATH, {"model.ctl", f.writer, "out"}, dir.path().string());

@@ -11,6 +11,7 @@
 
 #include "funclib/evalnew.h"
 #include "support/exprtest.h"
+#include "support/golden.h"
 #include "support/testutil.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST(Rowtext, FixtureHeaderAndStatements) {
   const testutil::run_result r = rowtext(dir.path().string(), {"model.ctl"});
   EXPECT_EQ(r.exit_code, 0);
   const std::string golden = fixture("rowtext/expected.txt");
-  if (std::getenv("UPDATE_GOLDEN") != nullptr) testutil::write_file(golden, r.out);
+  if (testutil::updategolden()) testutil::write_file(golden, r.out);
   EXPECT_EQ(r.out, testutil::read_file(golden));
   const testutil::run_result style0 = rowtext(dir.path().string(), {"model.ctl", "--style", "0"});
   EXPECT_NE(style0.out.find("e1: x1*log(x2) - 0.333333333333333*x1**0.5 + POWER(x2,-2);\n"),
@@ -48,6 +49,42 @@ TEST(Rowtext, ControlFileThatCannotBeLoaded) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out.rfind("*** Could not load control file \"missing.ctl\"\n*** Msg=", 0), 0u)
       << r.out;
+}
+
+// --style takes the syntaxes 0 to 14; anything else is named and refused before the control
+// file is read, never cut to a number or passed on.
+TEST(Rowtext, StyleArgument) {
+  testutil::tempdir dir;
+  fs::copy(fixture("rowtext"), dir.path(), fs::copy_options::recursive);
+  struct row {
+    const char* style;
+    bool accepted;
+    const char* why;
+  };
+  const row rows[] = {
+      {"0", true, "the lowest style"},
+      {"14", true, "the highest style"},
+      {"9", true, "a style of its own syntax"},
+      {"15", false, "one beyond the last"},
+      {"-1", false, "negative"},
+      {"abc", false, "not a number"},
+      {"2x", false, "a number with a tail"},
+      {"", false, "empty"},
+      {"99999999999", false, "beyond int"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const testutil::run_result res =
+        rowtext(dir.path().string(), {"model.ctl", "--style", r.style});
+    EXPECT_EQ(res.exit_code, r.accepted ? 0 : 1) << res.out;
+    const std::string refusal = std::string("*** rowtext: --style takes a number 0 to 14, not \"") +
+                                r.style + "\"\nusage: rowtext <control file> [--style N]\n";
+    if (r.accepted) {
+      EXPECT_NE(res.out.find("e1: "), std::string::npos) << res.out;
+    } else {
+      EXPECT_EQ(res.out, refusal);
+    }
+  }
 }
 
 // Random row code over two columns and a pool of short constants.

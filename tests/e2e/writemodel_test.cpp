@@ -16,6 +16,7 @@
 #include "instance/gdutils.h"
 #include "instance/zlmconf.h"
 #include "support/baronmodel.h"
+#include "support/golden.h"
 #include "support/testutil.h"
 
 namespace {
@@ -60,7 +61,7 @@ void golden(const std::string& model, const std::string& writer, const std::stri
   ASSERT_EQ(r.exit_code, 0) << r.out;
   const std::string got = w.read("out." + ext);
   const std::string file = fixture(model) + "/expected." + ext;
-  if (std::getenv("UPDATE_GOLDEN") != nullptr) testutil::write_file(file, got);
+  if (testutil::updategolden()) testutil::write_file(file, got);
   const std::string want = testutil::read_file(file);
   EXPECT_EQ(got, want) << firstdifference(got, want);
 }

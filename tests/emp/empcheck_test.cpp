@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/testutil.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST(Empcheck, SectionsMatchTheirGoldenDumps) {
        {"--sharedequ", "--replication"},
        "implicit variable, shared equation, star"},
   };
-  const bool update = std::getenv("UPDATE_GOLDEN") != nullptr;
+  const bool update = testutil::updategolden();
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     std::vector<std::string> args = r.switches;

@@ -302,10 +302,9 @@ TEST(Miniparser, NewSourceClosesTheOpenFile) {
 
 // Everything a reader sees of a file source: each line nextline gives (its result, text,
 // number and too-long flag), then the character stream from the start.
-std::string seen(const std::string& text, const std::string& file, bool bytewise) {
+std::string seen(const std::string& text, const std::string& file) {
   std::string out;
   const auto open = [&](tminiparser& p) {
-    p.bytewise(bytewise);
     std::int32_t err = 0;
     if (file.empty()) {
       p.readfromtext(text);
@@ -334,30 +333,47 @@ std::string seen(const std::string& text, const std::string& file, bool bytewise
   return out;
 }
 
-// Lines are taken from the block read with one scan: what a reader sees is the same as byte
-// by byte, for lines at and past the limit, carriage returns anywhere, comments and empty
-// lines, from memory and from files whose lines cross the read blocks.
-TEST(Miniparser, BlockScanMatchesTheByteLoop) {
-  std::vector<std::string> texts = {"",       "\n",      "\r",         "\r\n",  "a",
-                                    "a\r",    "a\r\r\n", "\r\r",       "*",     "x\n*y\r\n",
-                                    "\n\n\n", "a\rb\n",  "ab\r\ncd\r", "a\n\rb"};
-  for (const std::size_t length : {1019, 1020, 1021, 1274, 1275, 1276, 3000}) {
-    texts.push_back(std::string(length, 'q') + "\nnext");
-    texts.push_back(std::string(length, 'q') + "\r\nnext\n");
-    texts.push_back(std::string(length - 1, 'q') + "\r\r\n");
+// The lines a file source delivers, as "number:text" each; "!" marks a line cut at the limit.
+std::string delivered(std::string_view text) {
+  tminiparser p(nullptr, false, {});
+  p.readfromtext(text);
+  std::string out;
+  while (p.nextline()) {
+    out += std::to_string(p.linenumber()) + ":";
+    for (std::int32_t k = 1; k <= p.linelength(); ++k) out += p.charfrombuf(k);
+    out += p.isinputtoolong() ? "! " : " ";
   }
-  std::mt19937 random(7);
-  const std::string alphabet = "ab *\r\n\n\t,(";
-  for (int n = 0; n < 300; ++n) {
-    std::string t;
-    const std::size_t length = random() % (n % 10 == 0 ? 3000 : 60);
-    for (std::size_t k = 0; k < length; ++k) t += alphabet[random() % alphabet.size()];
-    texts.push_back(t);
-  }
-  for (const std::string& t : texts) EXPECT_EQ(seen(t, "", false), seen(t, "", true)) << t;
+  return out;
+}
 
-  // Files: a line end split over two blocks, and lines of every kind across many blocks.
+// Where a file line ends, and what of a carriage return stays in it.
+TEST(Miniparser, FileLineEnds) {
+  const struct {
+    const char* text;
+    const char* lines;
+    const char* why;
+  } rows[] = {
+      {"a\nb", "1:a 2:b ", "the last line needs no line feed"},
+      {"a\r\nb\r\n", "1:a 2:b ", "a carriage return before the line feed is dropped"},
+      {"a\r", "1:a ", "and before the end of the file"},
+      {"a\rb\n", "1:a\rb ", "one inside a line stays"},
+      {"a\r\r\n", "1:a\r ", "of two before the line feed only the last is dropped"},
+      {"\r\n\r\nx", "3:x ", "lines of a carriage return alone are empty, and skipped"},
+      {"\n\rb", "2:\rb ", "one at a line's start stays"},
+      {"*a\r\n b", "2: b ", "a comment line"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.why);
+    EXPECT_EQ(delivered(r.text), r.lines);
+  }
+}
+
+// A file is read in blocks: what a reader sees of it is what it sees of the same text in
+// memory, for a line end split over two blocks (a carriage return given back across them)
+// and lines of every kind, at and past the limit, across many blocks.
+TEST(Miniparser, FileReadInBlocksAsTheTextInMemory) {
   testutil::tempdir dir;
+  std::mt19937 random(7);
   std::string split(65535, 'a');
   split += "\r\nb\n";
   std::string many;
@@ -366,10 +382,17 @@ TEST(Miniparser, BlockScanMatchesTheByteLoop) {
     many += std::string(length, static_cast<char>('a' + random() % 3));
     many += random() % 4 == 0 ? "\r\n" : (random() % 9 == 0 ? "\r" : "\n");
   }
-  for (const std::string& t : {split, many, many + "tail"}) {
+  std::string limits;
+  for (const std::size_t length : {1019, 1020, 1021, 1274, 1275, 1276, 3000}) {
+    limits += std::string(length, 'q') + "\nnext\n";
+    limits += std::string(length, 'q') + "\r\nnext\n";
+    limits += std::string(length - 1, 'q') + "\r\r\n";
+  }
+  for (const std::string& t :
+       {split, std::string(65535, 'a') + "\r", many, many + "tail", limits}) {
     const std::string file = dir.file("lines.txt");
     testutil::write_file(file, t);
-    EXPECT_EQ(seen(t, file, false), seen(t, file, true));
+    EXPECT_EQ(seen(t, file), seen(t, ""));
   }
 }
 

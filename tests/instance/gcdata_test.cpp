@@ -77,7 +77,8 @@ TEST_F(GcdataTest, SolutionArraysAllocatedOnceStatusesClearedEachTime) {
   EXPECT_EQ(m.colbasis[1], 9) << "basis stays";
   EXPECT_EQ(m.rowstatus[2], 0);
   EXPECT_EQ(m.colstatus[0], 0);
-  gcdata::gcsetstatus(1, 2);
+  gcdata::gcsetstatus(zlmspecs::solvestatus::normalcompletion,
+                      zlmspecs::modelstatus::locallyoptimal);
   EXPECT_EQ(m.solvestat, 1);
   EXPECT_EQ(m.modelstat, 2);
   gcdata::addfname("a.lst");

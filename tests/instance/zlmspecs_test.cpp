@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -91,6 +92,50 @@ TEST(ZlmspecsTables, StatusTextsAndFlagsLineUp) {
   EXPECT_EQ(zlmspecs::solvetrigger[7], 0);
   EXPECT_EQ(zlmspecs::solvetrigger[10] + zlmspecs::solvetrigger[11] + zlmspecs::solvetrigger[13],
             3);
+}
+
+// Each status name stands for the text of its number: the name is the text's words.
+TEST(ZlmspecsTables, StatusNamesAndTheirTexts) {
+  using s = zlmspecs::solvestatus;
+  using m = zlmspecs::modelstatus;
+  const std::pair<s, const char*> solves[] = {
+      {s::normalcompletion, "Normal Completion"},
+      {s::iterationinterrupt, "Iteration Interrupt"},
+      {s::resourceinterrupt, "Resource Interrupt"},
+      {s::terminatedbysolver, "Terminated By Solver"},
+      {s::evaluationinterrupt, "Evaluation Interrupt"},
+      {s::capabilityproblems, "Capability Problems"},
+      {s::userinterrupt, "User Interrupt"},
+      {s::setupfailure, "Setup Failure"},
+      {s::solverfailure, "Solver Failure"},
+      {s::internalsolverfailure, "Internal Solver Failure"},
+      {s::solveprocessingskipped, "Solve Processing Skipped"},
+      {s::systemfailure, "System Failure"},
+  };
+  for (const auto& [status, words] : solves)
+    EXPECT_EQ(zlmspecs::text(status), std::to_string(static_cast<int>(status)) + " " + words);
+  const std::pair<m, const char*> models[] = {
+      {m::optimal, "Optimal"},
+      {m::locallyoptimal, "Locally Optimal"},
+      {m::unbounded, "Unbounded"},
+      {m::infeasible, "Infeasible"},
+      {m::locallyinfeasible, "Locally Infeasible"},
+      {m::intermediateinfeasible, "Intermediate Infeasible"},
+      {m::feasiblesolution, "Feasible Solution"},
+      {m::integersolution, "Integer Solution"},
+      {m::intermediatenoninteger, "Intermediate Non-Integer"},
+      {m::integerinfeasible, "Integer Infeasible"},
+      {m::errorunknown, "Error Unknown"},
+      {m::errornosolution, "Error No Solution"},
+      {m::nosolutionreturned, "No Solution Returned"},
+      {m::solvedunique, "Solved Unique"},
+      {m::solved, "Solved"},
+      {m::solvedsingular, "Solved Singular"},
+      {m::unboundednosolution, "Unbounded - No Solution"},
+      {m::infeasiblenosolution, "Infeasible - No Solution"},
+  };
+  for (const auto& [status, words] : models)
+    EXPECT_EQ(zlmspecs::text(status), std::to_string(static_cast<int>(status)) + " " + words);
 }
 
 TEST(ZlmspecsTables, TypeTables) {

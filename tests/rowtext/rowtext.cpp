@@ -6,8 +6,11 @@
 // Loads the instance as baronlink does, then writes on standard output the written-model
 // header with prefix "//  " and, for every row with instruction code, the statement
 // "e<row>: " <text> ";" (tree, all five rewrites, folding, style N, default 2) through the
-// line writer at width 79, indent 3. Tree messages go to standard output. Exit code 0; 1
-// for a bad command line or a control file that cannot be loaded.
+// line writer at width 79, indent 3. Style N is one of the algebraic text's syntaxes 0 to
+// 14: 2 BARON's input file, 0 the dump file, the others further output syntaxes (README).
+// Tree messages go to standard output. Exit code 0; 1 for a bad command line (a style that
+// is not a number 0 to 14 is named) or a control file that cannot be loaded.
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +27,7 @@
 namespace {
 
 constexpr std::string_view usage = "usage: rowtext <control file> [--style N]";
+constexpr std::int32_t maxstyle = 14;
 
 void writeline(std::string_view text) {
   q5rt::textfile& out = q5rt::output();
@@ -47,10 +51,24 @@ void writerow(std::int32_t r, std::int32_t style) {
   gcdata::frenlrec();
 }
 
+// The style of a --style argument: decimal digits only, 0 to maxstyle; -1 otherwise.
+std::int32_t styleof(std::string_view text) {
+  std::int32_t style = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), style);
+  if (ec != std::errc{} || end != text.data() + text.size() || text.front() == '-') return -1;
+  return style <= maxstyle ? style : -1;
+}
+
 int run(int argc, char** argv) {
   std::int32_t style = 2;
   if (argc == 4 && std::string_view(argv[2]) == "--style") {
-    style = static_cast<std::int32_t>(std::stoi(argv[3]));
+    style = styleof(argv[3]);
+    if (style < 0) {
+      writeline(q5rt::concat("*** rowtext: --style takes a number 0 to ",
+                             strutilx::inttostrw(maxstyle, 0), ", not \"", argv[3], "\""));
+      writeline(usage);
+      return 1;
+    }
   } else if (argc != 2) {
     writeline(usage);
     return 1;

@@ -759,6 +759,11 @@ TEST_F(BaronProgram, ScenarioFileFaultsAndExitCode) {
   EXPECT_EQ(file("res"), res.substr(0, 100));
   ASSERT_EQ(run(integermodel, "cut tim 1000\n").code, 0);
   EXPECT_EQ(file("tim"), tim) << "a cut beyond the end keeps the whole file";
+  testutil::write_file(dir.file("fixture"), "a summary\nof our own\n");
+  ASSERT_EQ(run(integermodel, "copy sum " + dir.file("fixture") + "\ncut sum 5\n").code, 0);
+  EXPECT_EQ(file("sum"), "a sum") << "a fixture in place of the file, then cut";
+  EXPECT_EQ(run(integermodel, "copy res " + dir.file("absent") + "\n").code, 2)
+      << "a fixture that cannot be read";
 }
 
 TEST_F(BaronProgram, MissingScenarioFileIsRefused) {

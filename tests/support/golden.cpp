@@ -41,6 +41,11 @@ std::string lineexcerpt(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+bool updategolden() {
+  const char* value = std::getenv("UPDATE_GOLDEN");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
 std::string firstdifference(std::string_view got, std::string_view want) {
   if (got == want) return {};
   const std::size_t at = static_cast<std::size_t>(
@@ -58,7 +63,7 @@ std::string firstdifference(std::string_view got, std::string_view want) {
 
 ::testing::AssertionResult matchesgolden(const std::string& path, const std::string& got,
                                          const std::vector<goldenplaceholder>& placeholders) {
-  if (std::getenv("UPDATE_GOLDEN") != nullptr) {
+  if (updategolden()) {
     std::string stored = got;
     for (const auto& p : placeholders) stored = replaceall(stored, p.text, p.placeholder);
     write_file(path, stored);

@@ -1,6 +1,7 @@
 // Golden files: output compared byte for byte with a file kept beside the fixture; a
 // mismatch names the first differing byte and line. UPDATE_GOLDEN=1 in the environment
-// writes the output to the golden file instead (review the change before committing it).
+// writes the output to the golden file instead (review the change before committing it);
+// any other value, "0" or empty included, compares.
 //
 // Usage:
 //   EXPECT_TRUE(testutil::matchesgolden(fixturedir + "/expected.log", got));
@@ -21,6 +22,10 @@ struct goldenplaceholder {
   std::string placeholder;
   std::string text;
 };
+
+// True when UPDATE_GOLDEN is "1": the golden-file tests rewrite their files. The one place
+// that reads the switch.
+[[nodiscard]] bool updategolden();
 
 // "" when the two are equal; otherwise the first differing byte's offset, its line number
 // and that line of each side (non-printing bytes as \xNN), and both sizes.
