@@ -108,7 +108,8 @@ bool writemap(q5rt::textfile& f, std::string_view name);
 
 // A file written for BARON that a write or its close has failed (rc, the system's error
 // number): a "*** " line with its name and the system's text, and the partial file removed
-// (a regular file only).
+// by the run's one removal rule (q5utils::q5removeplainfile: a regular file, or a symbolic
+// link itself, never its target).
 void writefailed(std::string_view name, int rc);
 
 }  // namespace gcbaron

@@ -4,6 +4,7 @@
 // old result files and the command line.
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "baron/gcbaron.h"
 #include "baron/gcutil.h"
@@ -133,10 +134,10 @@ bool optionset(optbaron::toptconvert& bo) {
 }
 
 // The result files of this run go before BARON starts, so that a previous run's results
-// are never read as this run's. Only a regular file or a symbolic link goes: a device
-// (/dev/null for the summary), a pipe or a directory named by the options stays, and the
-// result reader says so when it cannot hold BARON's result. False when one cannot be
-// removed.
+// are never read as this run's. Only a regular file or a symbolic link goes (the removal
+// rule): a device or a directory named by the options stays, and the result reader says so
+// when it cannot hold BARON's result; a pipe was refused before anything was written. False
+// when one cannot be removed.
 bool removeresults(const optbaron::toptconvert& bo) {
   for (const std::uint8_t ix : {optbaron::ixtim, optbaron::ixres, optbaron::ixsum}) {
     const q5rt::sstr name = bo.getactual(ix);
@@ -165,6 +166,72 @@ bool scratchnamesfit() {
       .append("\"");
   log(text);
   return false;
+}
+
+// The file-name options of the run: each names a file (an empty name would send the link's
+// writing to its standard output and give BARON no file) and is whole (an option value
+// holds at most 255 characters, so a name of 255 may have been cut). False, with a line
+// naming the option and why, for the first that is not so.
+bool filenameoptions(const optbaron::toptconvert& bo) {
+  std::vector<std::uint8_t> names = {optbaron::ixbarname, optbaron::ixtim, optbaron::ixres,
+                                     optbaron::ixsum, optbaron::ixopt};
+  if (bo.getnumber(optbaron::ixhessian) != 0) {
+    names.push_back(optbaron::ixhessinst);
+    names.push_back(optbaron::ixhessctrl);
+  }
+  for (const std::uint8_t ix : names) {
+    const q5rt::sstr name = bo.getactual(ix);
+    std::string text = "*** Option ";
+    text.append(bo.getoptname(ix));
+    if (name.empty()) {
+      log(text.append(" names no file: the file name is empty"));
+      return false;
+    }
+    if (name.size() >= q5rt::sstr::capacity) {
+      text.append(
+              " names a file of 255 characters or more, more than an option value holds"
+              " (at most 254): \"")
+          .append(name)
+          .append("\"");
+      log(text);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The files that the link writes before BARON runs and that BARON writes: a named pipe under
+// one of these names (or a link to one) would make the writer wait for a reader for ever, the
+// link on the input file or the map, BARON on a result file while the link waits for BARON.
+// False, with a line naming the first one, when a pipe stands there.
+bool nopipes(const optbaron::toptconvert& bo) {
+  struct target {
+    std::string_view what;
+    q5rt::sstr name;
+  };
+  std::vector<target> targets = {{"BARON input file", bo.getactual(optbaron::ixbarname)},
+                                 {"map file", gcutil::scratchname("bavemap")}};
+  if (bo.getnumber(optbaron::ixhessian) != 0) {
+    targets.push_back({"hessian file", bo.getactual(optbaron::ixhessinst)});
+    targets.push_back({"hessian control file", bo.getactual(optbaron::ixhessctrl)});
+  }
+  targets.push_back({"result file", bo.getactual(optbaron::ixtim)});
+  targets.push_back({"result file", bo.getactual(optbaron::ixres)});
+  targets.push_back({"result file", bo.getactual(optbaron::ixsum)});
+  for (const target& t : targets) {
+    std::error_code ec;
+    if (t.name.empty() || !std::filesystem::is_fifo(std::filesystem::status(t.name.str(), ec)))
+      continue;
+    // The reason first: the log cuts long lines.
+    std::string text = "*** Cannot use the ";
+    text.append(t.what)
+        .append(", a named pipe on which the run would wait for ever: \"")
+        .append(t.name)
+        .append("\"");
+    log(text);
+    return false;
+  }
+  return true;
 }
 
 // Why BARON's quoted text cannot carry a path: it ends at a double quote and reads a
@@ -246,7 +313,9 @@ std::int32_t prepare(std::string& execline) {
   optbaron::toptconvert& bo = optbaron::boinit();
   if (!optionset(bo)) return 1;
   if (!checkexternalnlp(bo)) return 1;
+  if (!filenameoptions(bo)) return 1;
   if (!quotablepaths(bo)) return 1;
+  if (!nopipes(bo)) return 1;
   if (state.optphaseone != 0) {
     log(q5rt::concat("--- Solving PhaseOne problem of type ",
                      strutilx::inttostrw(state.optphaseone, 0)));

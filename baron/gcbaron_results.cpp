@@ -3,6 +3,10 @@
 // phase one and the release of the run's option set and maps.
 #include "baron/gcbaron_results.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -36,11 +40,24 @@ void linereader::close() {
   file_ = nullptr;
 }
 
+// A result file is opened without waiting (a pipe that nobody writes would hold the open
+// for ever) and read only when it is a regular file: anything else cannot be BARON's
+// answer and fails as a file that cannot be opened (EISDIR for a folder, else ENXIO).
 int linereader::open(std::string_view path, std::int64_t limit) {
   settext({}, limit);
-  errno = 0;
-  file_ = std::fopen(std::string(path).c_str(), "rb");
-  if (file_ == nullptr) return errno != 0 ? errno : ENOENT;
+  const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+  }
+  file_ = ::fdopen(fd, "rb");
+  if (file_ == nullptr) {
+    const int rc = errno;
+    ::close(fd);
+    return rc;
+  }
   buf_.resize(buffersize);
   (void)fill();
   return readerror_ != 0 ? EIO : 0;

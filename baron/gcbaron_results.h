@@ -70,8 +70,8 @@ inline constexpr std::string_view maxresultvar = "BARONLINK_MAXRESULT";
 // A result file read line by line through a buffer of its own, each line cut at 255
 // characters, at most limit bytes of it: a line that ends beyond the limit is not read, and
 // the reader says the file is too large. The memory used does not grow with the file, so a
-// file without an end (a pipe whose writer never stops) ends at the limit. Once a read has
-// failed every later read fails too.
+// file that grows without end ends at the limit. Only a regular file is read. Once a read
+// has failed every later read fails too.
 class linereader {
  public:
   static constexpr std::int64_t nolimit = INT64_MAX;
@@ -83,7 +83,7 @@ class linereader {
   linereader& operator=(const linereader&) = delete;
 
   // 0, or the system's error number when the file cannot be opened (EIO when its first
-  // bytes cannot be read).
+  // bytes cannot be read; EISDIR or ENXIO, without waiting, when it is no regular file).
   int open(std::string_view path, std::int64_t limit = nolimit);
   // The text in place of a file.
   void settext(std::string text, std::int64_t limit = nolimit);

@@ -67,7 +67,8 @@ using stamptext = q5rt::sstr (*)();
 inline stamptext stampsource = nullptr;
 
 // Opens name for writing: 0, or the I/O result after the "*** Could not write" and
-// "*** RC=" lines to log and status file. A description announces the file in the log.
+// "*** RC=" lines to log and status file (an empty name: ENOENT, never standard output). A
+// description announces the file in the log.
 [[nodiscard]] int open4write(q5rt::textfile& f, std::string_view name,
                              std::string_view description);
 [[nodiscard]] q5rt::sstr scratchname(std::string_view base);

@@ -1,5 +1,6 @@
 // The comment header of written models and the opening of their files.
 #include <array>
+#include <cerrno>
 
 #include "baron/gcutil.h"
 #include "baron/liutil.h"
@@ -97,9 +98,12 @@ void gcheader(q5rt::textfile& f, std::string_view prefix, std::string_view stamp
 }
 
 int open4write(q5rt::textfile& f, std::string_view name, std::string_view description) {
-  f.assign(name);
-  f.rewrite();
-  const int rc = f.ioresult();
+  int rc = ENOENT;  // an empty name is no file (a text file would take standard output)
+  if (!name.empty()) {
+    f.assign(name);
+    f.rewrite();
+    rc = f.ioresult();
+  }
   if (rc != 0) {
     gcdata::gclogstat(q5rt::concat("*** Could not write ", description, " \"", name, "\""));
     gcdata::gclogstat(

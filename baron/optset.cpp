@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "frame/q5text.h"
 #include "instance/gcdata.h"
@@ -180,7 +181,21 @@ std::int32_t toptset::optreporterrors() {
 }
 
 std::int32_t toptset::optdefine() {
-  (void)options_->optreaddefinition(q5rt::concat(gcdata::mymodel.sysdir, desc_.deffile));
+  // The option library takes the name as a short string: a longer one would be cut to
+  // another file's name (at 255 characters the system folder itself).
+  std::string name(gcdata::mymodel.sysdir.view());
+  name.append(desc_.deffile);
+  if (name.size() > q5rt::sstr::capacity) {
+    // The reason first: the log cuts long lines.
+    std::string text = "*** Cannot read definition file, its name of ";
+    text.append(std::to_string(name.size()))
+        .append(" characters is longer than the 255 possible: \"")
+        .append(name)
+        .append("\"");
+    gcdata::gclogstat(text);
+    return 1;
+  }
+  (void)options_->optreaddefinition(q5rt::sstr::cut(name));
   return optreporterrors();
 }
 

@@ -283,6 +283,12 @@ class binding {
   // as the indicators say; returns only when none of them ends the run.
   void errorhandling(std::string_view msg);
 
+  // The mutexes that guard the library and the loaded state, the object count and the error
+  // callback (nil outside start-up and close-down), for a caller that checks the locking.
+  [[nodiscard]] stdthread::tstdmutex* libmutex() const { return libmutex_.get(); }
+  [[nodiscard]] stdthread::tstdmutex* objmutex() const { return objmutex_.get(); }
+  [[nodiscard]] stdthread::tstdmutex* exceptmutex() const { return exceptmutex_.get(); }
+
   [[nodiscard]] const q5rt::sstr& libfilename() const { return libfilename_; }
   [[nodiscard]] int objectcount() const { return objectcount_; }
   [[nodiscard]] const instance& params() const { return p_; }

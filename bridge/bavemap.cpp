@@ -150,12 +150,14 @@ std::string badmap(std::string_view name, int line, std::string_view what) {
 }
 
 bool read(std::FILE* f, std::string_view name, mapfile& map, std::string& msg, std::size_t limit) {
+  if (limit == fromrooms) limit = maxbytes(map.vars.room, map.equs.room);
   lines in(f, limit);
   return readall(in, name, map, msg, limit);
 }
 
 bool parse(std::string_view data, std::string_view name, mapfile& map, std::string& msg,
            std::size_t limit) {
+  if (limit == fromrooms) limit = maxbytes(map.vars.room, map.equs.room);
   lines in(data, limit);
   return readall(in, name, map, msg, limit);
 }

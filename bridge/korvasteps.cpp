@@ -1,6 +1,8 @@
 // The exports of libkorvasteps64 and the state behind BARON's handle (see korvasteps.h).
 #include "bridge/korvasteps.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,21 +75,32 @@ void hvnwritemsg(const char*, std::int32_t, void*) {}
 
 // ---- init ----
 
+// Opens the map for reading without waiting (a pipe that nobody writes would hold init for
+// ever); only a regular file is a map. Nil with the message when it is not to be read.
+std::FILE* openmap(const char* path, std::string& msg) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (std::FILE* f = ::fdopen(fd, "rb")) return f;
+  }
+  const bool other = fd >= 0 && !S_ISREG(st.st_mode);
+  if (fd >= 0) ::close(fd);
+  msg = "Could not open Baron VE map: " + std::string(path) +
+        (other ? " (not a regular file)\n" : "\n");
+  return nullptr;
+}
+
 // Reads the map file and installs BARON's orders in the model object. The map names no
 // more variables and equations than the model object counts (n and m, as init told BARON):
 // BARON's arrays hold no more, and solveprob walks them by the map's counts.
-bool readmap(baronzolm_state& st, std::int32_t objrow, std::int32_t objvar) {
+bool installmap(baronzolm_state& st, std::int32_t objrow, std::int32_t objvar, std::string& msg) {
   textbuf path = {};
   (void)bridgehvn::hvngetscratchname(st.environment, "bavemap", path);
-  std::FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) {
-    say("Could not open Baron VE map: " + std::string(path) + "\n");
-    return false;
-  }
+  std::FILE* f = openmap(path, msg);
+  if (f == nullptr) return false;
   bavemap::mapfile map;
   map.vars.room = std::max(bridgekro::kron(st.modelObject), 0);
   map.equs.room = std::max(bridgekro::krom(st.modelObject), 0);
-  std::string msg;
   bool parsed = false;
   try {
     parsed = bavemap::read(f, path, map, msg);
@@ -96,37 +109,39 @@ bool readmap(baronzolm_state& st, std::int32_t objrow, std::int32_t objvar) {
   }
   const bool readerror = std::ferror(f) != 0;
   if (std::fclose(f) != 0 || readerror) {
-    say("Could not close Baron VE map: " + std::string(path) + "\n");
+    msg = "Could not close Baron VE map: " + std::string(path) + "\n";
     return false;
   }
-  if (!parsed) {
-    say(msg);
-    return false;
-  }
+  if (!parsed) return false;
   const auto reform = [&] { return bridgekro::kroobjreform(st.modelObject) != 0; };
-  if (!bavemap::tomodel(map, map.vars, reform(), objvar, msg)) {
-    say(msg);
-    return false;
-  }
+  if (!bavemap::tomodel(map, map.vars, reform(), objvar, msg)) return false;
   st.mapVarCount = static_cast<std::int32_t>(map.vars.entries.size());
   if (bridgekro::krosetrvvarpermutation(st.modelObject, map.vars.entries.data(), st.mapVarCount) !=
       0) {
-    say("Could not set variable permutation");
+    msg = "Could not set variable permutation";
     return false;
   }
   if (!map.equs.entries.empty()) {
-    if (!bavemap::tomodel(map, map.equs, reform(), objrow, msg)) {
-      say(msg);
-      return false;
-    }
+    if (!bavemap::tomodel(map, map.equs, reform(), objrow, msg)) return false;
     const auto count = static_cast<std::int32_t>(map.equs.entries.size());
     if (bridgekro::krosetrvequpermutation(st.modelObject, map.equs.entries.data(), count) != 0) {
-      say("Could not set constraint permutation");
+      msg = "Could not set constraint permutation";
       return false;
     }
     st.mapEquCount = count;
   }
   return true;
+}
+
+// The map of init: a map that is refused is said on standard error and, since BARON's own
+// output may hide that, in the log and status file through the environment too.
+bool readmap(baronzolm_state& st, std::int32_t objrow, std::int32_t objvar) {
+  std::string msg;
+  if (installmap(st, objrow, objvar, msg)) return true;
+  say(msg);
+  if (!msg.empty() && msg.back() != '\n') msg += '\n';
+  bridgehvn::hvnlogstat(st.environment, msg.c_str());
+  return false;
 }
 
 // The option object of init, freed on every way out.

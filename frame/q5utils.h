@@ -38,9 +38,12 @@ namespace q5utils {
 [[nodiscard]] q5rt::sstr completefileext(std::string_view name, std::string_view ext);
 // chmod: 0 or -1.
 [[nodiscard]] int q5chmod(std::string_view path, std::uint32_t mode);
-// Removes a file the run may replace: a regular file, or a symbolic link itself (never its
-// target). A device, a pipe, a directory or a missing name stays as it is. 0, or the
-// system's error number when the name cannot be examined or the file not removed.
+// The run's one rule for removing a file that it replaces or that was cut: a regular file
+// goes, and so does a symbolic link itself (never its target, which may be the user's own
+// file; a link through which a write failed leaves that target as the write left it). A
+// device, a pipe, a directory or a missing name stays as it is. Used for the solution file,
+// BARON's input and hessian files, the map and the result files. 0, or the system's error
+// number when the name cannot be examined or the file not removed.
 [[nodiscard]] int q5removeplainfile(std::string_view path);
 
 // ---- environment ----

@@ -2,13 +2,12 @@
 // the model status reports a solution, tail items.
 #include <array>
 #include <cstddef>
-#include <filesystem>
 #include <iterator>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "frame/q5rtnum.h"
+#include "frame/q5utils.h"
 #include "frame/statlib.h"
 #include "instance/gcdata.h"
 #include "instance/gdutils_solution.h"
@@ -29,15 +28,6 @@ static_assert(std::size(tailindex) == std::tuple_size_v<decltype(tmodel::tailinf
 void logrc(std::string_view head, std::string_view name, std::int32_t rc) {
   statlib::gclog(q5rt::concat(head, name));
   statlib::gclog(q5rt::concat("*** RC=", q5rt::Q5_Str_i0(rc), " ", q5rt::syserrortext(rc)));
-}
-
-// The solution file that could not be written whole: a regular file is removed, so that
-// no partial answer is left behind; a device (/dev/full) or anything else stays.
-void removeincomplete(std::string_view name) {
-  const std::filesystem::path path(name);
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)))
-    (void)std::filesystem::remove(path, ec);
 }
 
 // Head item 9: 1 when the objective's rows carry marginals (or there is no objective
@@ -130,7 +120,8 @@ void gcwritesol() {
   writetail(*h, m);
   if (const std::int32_t wrc = gdutils::closemod(h); wrc != 0) {
     logrc(failedwrite, m.solfile, wrc);
-    removeincomplete(m.solfile);
+    // No partial answer is left under the name (the run's removal rule: a device stays).
+    (void)q5utils::q5removeplainfile(m.solfile);
     q5rt::exitcode = solutionlost;
   }
 }

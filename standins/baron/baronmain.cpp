@@ -9,6 +9,8 @@
 // writes the tim, sum and res files and a few lines on standard output. A file it refuses gets one
 // line "baron: <file>:<line>: <what>" on standard error and exit code 2, and, when the tim path was
 // already read, a tim file with barstatus 10 and model status 5.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,6 +54,7 @@ std::string tokenname(const std::string& file) {
 
 bool writefile(const std::string& path, std::string text, const baronscenario::filefault& f) {
   if (f.omit) return true;
+  if (f.pipe) return ::mkfifo(path.c_str(), 0600) == 0;
   std::string why;
   if (!f.copy.empty() && !linetokens::readfile(f.copy, text, why)) return false;
   if (f.empty) text.clear();

@@ -116,7 +116,7 @@ bool entry(std::string_view line, scenario& s, std::string& why) {
     s.dexponent = true;
     return true;
   }
-  if (key == "omit" || key == "empty" || key == "cut" || key == "copy") {
+  if (key == "omit" || key == "empty" || key == "cut" || key == "copy" || key == "pipe") {
     if (!need(key == "cut" || key == "copy" ? 2 : 1)) return false;
     if (!isfile(w[1].text)) {
       why = "tim, sum or res expected, found '" + w[1].text + "'";
@@ -124,6 +124,7 @@ bool entry(std::string_view line, scenario& s, std::string& why) {
     }
     filefault& f = s.faults[w[1].text];
     if (key == "omit") f.omit = true;
+    if (key == "pipe") f.pipe = true;
     if (key == "empty") f.empty = true;
     if (key == "copy") f.copy = w[2].text;
     if (key == "cut" && !count(w[2].text, f.cut)) {

@@ -15,6 +15,7 @@ namespace baronscenario {
 // What happens to one result file after it is written.
 struct filefault {
   bool omit = false;   // not written at all
+  bool pipe = false;   // a named pipe that nobody writes in its place
   bool empty = false;  // written empty
   long long cut = -1;  // cut after this many bytes
   std::string copy;    // written as a copy of this file in place of its own text

@@ -12,6 +12,7 @@
 #include "baron/gcbaron.h"
 #include "frame/statlib.h"
 #include "support/filesizelimit.h"
+#include "support/testpipe.h"
 #include "support/testutil.h"
 
 namespace {
@@ -54,20 +55,26 @@ TEST(Map, ListsBaronsOrderAsModelNumbers) {
   gcbaron::state.reset();
 }
 
+// The map is a pipe whose reader went away: every write fails. The write is logged, the
+// file closed, and the pipe (no regular file) stays.
 TEST(Map, AFailedWriteIsLoggedAndTheFileClosed) {
   gcbaron::state.reset();
   gcbaron::state.baronvarseq = 1;
   gcbaron::state.baronvartozolm = {1};
   testutil::tempdir dir;
   (void)statlib::gstatopen(2, 0, dir.file("test.log"));
+  const std::string map = dir.file("bavemap");
+  testutil::testpipe pipe(map);
   q5rt::textfile f;
-  f.assign("/dev/full");  // every write fails
+  f.assign(map);
   f.rewrite();
   ASSERT_EQ(f.ioresult(), 0);
-  EXPECT_FALSE(gcbaron::writemap(f, "/dev/full"));
+  pipe.breakoff();
+  EXPECT_FALSE(gcbaron::writemap(f, map));
   statlib::gstatclose();
   EXPECT_FALSE(f.is_open());
-  EXPECT_EQ(testutil::read_file(dir.file("test.log")), "*** Could not write /dev/full\n");
+  EXPECT_EQ(testutil::read_file(dir.file("test.log")), "*** Could not write " + map + "\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(map));
   gcbaron::state.reset();
 }
 

@@ -1,5 +1,7 @@
 // The tokens of BARON's tim line and the line reader of its result files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -183,10 +185,18 @@ TEST(ResultTokens, LineReaderBound) {
   }
 }
 
-TEST(ResultTokens, LineReaderOfAFolder) {
+// Only a regular file is read; anything else fails at once as a file that cannot be opened,
+// a pipe that nobody writes too (its open would wait for a writer).
+TEST(ResultTokens, LineReaderOfNoRegularFile) {
   const testutil::tempdir dir;
   gcbaron::linereader f;
-  EXPECT_EQ(f.open(dir.path().string()), EIO) << "a folder opens, but cannot be read";
+  EXPECT_EQ(f.open(dir.path().string()), EISDIR) << "a folder";
+  ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  ::alarm(20);  // ends the test program should the open wait
+  EXPECT_EQ(f.open(dir.file("pipe")), ENXIO) << "a pipe that nobody writes";
+  ::alarm(0);
+  std::string_view line;
+  EXPECT_FALSE(f.next(line));
 }
 
 // Numbers of BARON's files: D exponents read, a number beyond the double range is none (an

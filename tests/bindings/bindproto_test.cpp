@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -245,6 +246,76 @@ TEST_F(BindprotoTest, TheObjectCountHoldsUnderConcurrentCallers) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(lib.objectcount(), 0);
+}
+
+// Every guarded operation takes its mutex: with the mutex held by this thread, the operation
+// started on a second thread has not ended after a while, and ends once the mutex is given
+// back. An operation that stopped taking its mutex ends at once and fails its row.
+TEST_F(BindprotoTest, EveryGuardedOperationWaitsForItsMutex) {
+  enum class guard { lib, obj, except };
+  struct row {
+    guard mutex;
+    bool loaded;  // the library is loaded before the operation
+    bool object;  // and one object lives (freed by the operation or afterwards)
+    std::function<void(bindproto::handle&)> operation;
+    const char* why;
+  };
+  const std::string dir = full;
+  const row rows[] = {
+      {guard::lib, false, false,
+       [&](bindproto::handle&) {
+         q5rt::sstr m;
+         (void)lib.getreadyd(dir, m);
+       },
+       "loading the library"},
+      {guard::lib, true, false, [](bindproto::handle&) { (void)lib.libraryloaded(); },
+       "asking whether it is loaded"},
+      {guard::lib, true, false, [](bindproto::handle&) { lib.libraryunload(); }, "unloading it"},
+      {guard::obj, true, true, [](bindproto::handle&) { lib.libraryunload(); },
+       "unloading it looks at the object count"},
+      {guard::obj, true, false,
+       [](bindproto::handle& h) {
+         q5rt::sstr m;
+         (void)lib.create(h, m);
+       },
+       "counting a created object"},
+      {guard::obj, true, true, [](bindproto::handle& h) { lib.free(h); }, "counting a freed one"},
+      {guard::except, false, false, [](bindproto::handle&) { lib.seterrorcallback(nullptr); },
+       "setting the error callback"},
+      {guard::except, false, false, [](bindproto::handle&) { lib.errorhandling("problem"); },
+       "calling it in the error handling"},
+  };
+  lib.setexitindicator(false);
+  lib.setscreenindicator(false);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    lib.libraryunload();
+    q5rt::sstr msg;
+    bindproto::handle h = nullptr;
+    if (r.loaded) {
+      ASSERT_TRUE(lib.getreadyd(dir, msg)) << msg.view();
+    }
+    if (r.object) {
+      ASSERT_TRUE(lib.created(h, dir, msg)) << msg.view();
+    }
+    stdthread::tstdmutex* const m = r.mutex == guard::lib   ? lib.libmutex()
+                                    : r.mutex == guard::obj ? lib.objmutex()
+                                                            : lib.exceptmutex();
+    ASSERT_NE(m, nullptr);
+    std::atomic<bool> done{false};
+    m->lock();
+    std::thread t([&] {
+      r.operation(h);
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done) << "the operation did not wait for the mutex";
+    m->unlock();
+    t.join();
+    EXPECT_TRUE(done);
+    lib.free(h);
+  }
+  lib.libraryunload();
 }
 
 TEST_F(BindprotoTest, CreateFailuresLeaveNoHandle) {

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -208,15 +209,15 @@ TEST(BaveMapRead, AnEndlessSourceIsReadNoFurtherThanTheBound) {
     const char* why;
   };
   const row rows[] = {
-      {"", " ", 4, bavemap::maxbytes,
-       "Bad Baron VE map m line 1: the file goes on beyond 67108864 bytes\n",
-       "blanks without a line end: cut at 64 MiB"},
+      {"", " ", 4, bavemap::maxbytes(4, 0),
+       "Bad Baron VE map m line 1: the file goes on beyond 116 bytes\n",
+       "blanks without a line end: cut at the bound of the model's counts"},
       {"VARIABLES 1\n", "7", 4, small,
        "Bad Baron VE map m line 2: the file goes on beyond 1048576 bytes\n",
        "an entry whose digits never end"},
       {"VARIABLES 2000000000\n", "1\n", 2000000000, small,
        "the file goes on beyond 1048576 bytes\n", "short lines without end under a huge count"},
-      {"VARIABLES 5\n", "1\n", 4, bavemap::maxbytes,
+      {"VARIABLES 5\n", "1\n", 4, bavemap::maxbytes(4, 0),
        "Bad Baron VE map m line 1: the count 5 is above the model's 4 columns\n",
        "the count is refused before any entry is read"},
       {"VARIABLES 1\n2\nEQUATIONS 1\n1\n", "9\n", 4, small, "",
@@ -240,5 +241,60 @@ TEST(BaveMapRead, AnEndlessSourceIsReadNoFurtherThanTheBound) {
       EXPECT_EQ(map.vars.entries, std::vector<std::int32_t>{2});
       EXPECT_EQ(map.equs.entries, std::vector<std::int32_t>{1});
     }
+  }
+}
+
+// The bound on a map's size follows the model's counts: the largest map that the link
+// writes for n columns and m rows (counts and entries of the widest numbers) is read, one
+// byte more than the bound is refused. The measured model of 4,333,191 columns and
+// 4,333,189 rows wrote a map just over 64 MiB, which a fixed bound refused.
+TEST(Bavemap, TheSizeBoundFollowsTheModelsCounts) {
+  // The bytes of the link's map for n columns and m rows, entries 1..n and 1..m.
+  const auto digits = [](std::int64_t v) {
+    return static_cast<std::int64_t>(std::to_string(v).size());
+  };
+  const auto entrybytes = [&](std::int64_t k) {
+    std::int64_t total = 0;
+    for (std::int64_t width = 1, from = 1; from <= k; ++width, from *= 10)
+      total += (std::min(k, from * 10 - 1) - from + 1) * (width + 1);
+    return total;
+  };
+  const auto mapbytes = [&](std::int64_t n, std::int64_t m) {
+    return 10 + digits(n) + 1 + entrybytes(n) + 10 + digits(m) + 1 + entrybytes(m);
+  };
+  const std::int64_t n = 4333191, m = 4333189;
+  EXPECT_GT(mapbytes(n, m), std::int64_t{64} << 20) << "the measured map is over 64 MiB";
+  EXPECT_LE(mapbytes(n, m), static_cast<std::int64_t>(bavemap::maxbytes(n, m)));
+  EXPECT_EQ(bavemap::maxbytes(-1, 0), bavemap::maxbytes(0, 0)) << "no negative room";
+
+  struct row {
+    std::int32_t n, m;
+    const char* why;
+  };
+  constexpr row rows[] = {
+      {0, 0, "an empty model"}, {3, 2, "a small model"}, {12, 0, "two-digit columns, no rows"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    std::string text = "VARIABLES " + std::to_string(r.n) + "\n";
+    for (std::int32_t j = r.n; j >= 1; --j) text += std::to_string(j) + "\n";
+    text += "EQUATIONS " + std::to_string(r.m) + "\n";
+    for (std::int32_t i = r.m; i >= 1; --i) text += std::to_string(i) + "\n";
+    const std::size_t bound = bavemap::maxbytes(r.n, r.m);
+    ASSERT_LE(text.size(), bound);
+    bavemap::mapfile map;
+    map.vars.room = r.n;
+    map.equs.room = r.m;
+    std::string msg;
+    EXPECT_TRUE(bavemap::parse(text, "m", map, msg)) << msg;
+    // Blanks before the last line end bring the file one byte over the bound.
+    std::string over = text;
+    over.insert(over.size() - 1, std::string(bound + 1 - text.size(), ' '));
+    ASSERT_EQ(over.size(), bound + 1);
+    bavemap::mapfile big;
+    big.vars.room = r.n;
+    big.equs.room = r.m;
+    EXPECT_FALSE(bavemap::parse(over, "m", big, msg));
+    EXPECT_THAT(
+        msg, ::testing::EndsWith("the file goes on beyond " + std::to_string(bound) + " bytes\n"));
   }
 }

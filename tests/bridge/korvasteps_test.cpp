@@ -8,9 +8,11 @@
 #include <elf.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -74,8 +76,9 @@ class bridgerun {
     all.emplace_back("LD_LIBRARY_PATH", dir_.file("sysdir"));
 #endif
     for (const auto& [k, v] : all) ::setenv(k.c_str(), v.c_str(), 1);
-    auto r = testutil::run_program(BARONPLAY_PATH, {"sysdir/libkorvasteps64.so", "script.txt"},
-                                   dir_.path().string());
+    // Within a time: a run that waits on a pipe in its folder is ended.
+    auto r = testutil::run_program_within(
+        120, BARONPLAY_PATH, {"sysdir/libkorvasteps64.so", "script.txt"}, dir_.path().string());
     for (const auto& [k, v] : all) ::unsetenv(k.c_str());
     return r;
   }
@@ -246,31 +249,50 @@ TEST(Korvasteps, RefusedMapFilesFailInitWithAClearMessage) {
   }
 }
 
-// A map file that is a link to an endless source: init reads no more than the bound and
-// fails with the map's message; a whole map in front of endless text is read as a map.
-TEST(KorvastepsMap, AMapWithoutAnEndFailsInitAtTheBound) {
+// A map that is no regular file is not read: a pipe, written without end or by nobody,
+// fails init at once (never waiting for a writer). A regular map beyond the bound of the
+// model's counts (2 columns, 2 rows: 116 bytes) is refused. Each refusal is said on
+// standard error and in the status file, where the user reads.
+TEST(KorvastepsMap, AMapThatIsNoFileOrOverItsBoundFailsInit) {
   struct row {
-    std::string head, body;
+    std::string map;  // a regular map; empty: a pipe
+    bool writer;      // the pipe has an endless writer
     const char* expected;
     const char* why;
   };
+  const std::string padded = "VARIABLES 2\n1\n2\nEQUATIONS 2\n1\n2" + std::string(85, ' ') + "\n";
   const row rows[] = {
-      {"", "VARIABLES ",
-       "Bad Baron VE map bavemap.scr line 1: the file goes on beyond 67108864 bytes\n"
-       "init 1 outs ",
-       "one line without an end"},
-      {identitymap, "2\n", "init 0 outs ", "a whole map, then endless lines"},
+      {"", true, "Could not open Baron VE map: bavemap.scr (not a regular file)\n",
+       "a pipe whose writer never stops"},
+      {"", false, "Could not open Baron VE map: bavemap.scr (not a regular file)\n",
+       "a pipe that nobody writes"},
+      {padded, false, "Bad Baron VE map bavemap.scr line 6: the file goes on beyond 116 bytes\n",
+       "one byte over the bound of the model's counts"},
+      {padded.substr(1), false, "", "the whole bound is read"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     const bridgerun b;
     b.remove("bavemap.scr");
-    const testutil::endlessfifo feed((b.path() / "bavemap.scr").string(), r.head, r.body);
+    std::unique_ptr<testutil::endlessfifo> feed;
+    const std::string path = (b.path() / "bavemap.scr").string();
+    if (r.writer) {
+      feed = std::make_unique<testutil::endlessfifo>(path, "VARIABLES 2\n", "1\n");
+    } else if (r.map.empty()) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+      b.map(r.map);
+    }
     const auto res =
         b.run("init model.ctl 1 20240508\n" + startpoint + "solve 3 - - 0 0 0\nfree\n");
     EXPECT_EQ(res.exit_code, 0);
-    EXPECT_THAT(res.out, HasSubstr(r.expected));
     EXPECT_THAT(res.out, HasSubstr("free 1\n"));
+    if (r.expected[0] == '\0') {
+      EXPECT_THAT(res.out, HasSubstr(initline(0)));
+      continue;
+    }
+    EXPECT_THAT(res.out, HasSubstr(r.expected + initline(1)));
+    EXPECT_THAT(b.read("model.sta"), HasSubstr(r.expected));
   }
 }
 

@@ -2,7 +2,9 @@
 // whose scenario file chooses the codes and texts of its result files; the solution file,
 // the log and the status file are checked.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "bindings/vrkdcdef.h"
-#include "support/endlessfifo.h"
 #include "support/modelfiles.h"
 #include "support/testutil.h"
 
@@ -78,8 +79,9 @@ struct resultrun {
     std::vector<std::string> env = testutil::standinenv();
     env.push_back("BARON_STANDIN_SCENARIO=" + dir.file("scenario.txt"));
     env.insert(env.end(), moreenv.begin(), moreenv.end());
-    result =
-        testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, dir.path().string(), env);
+    // Within a time: a run that waits on a pipe in its folder is ended.
+    result = testutil::run_program_within(120, testutil::baronlink_path(), {"model.ctl"},
+                                          dir.path().string(), env);
     log = file("model.log");
     sta = file("model.sta");
     sol = readsolution(file("model.sol"));
@@ -759,88 +761,159 @@ TEST(BaronResults, BrokenResultFiles) {
   }
 }
 
-// Result files without an end: a pipe whose writer never stops stands where BARON's file
-// should be (BARON leaves it alone). The link reads what it needs and no more; a file that
-// needs more than its bound ends with a line that says so and the failed-read status, never
-// with a crash or a hang. The bound of the res file and the summary is set low
-// (BARONLINK_MAXRESULT) so that no gigabyte is written; the tim file's own bound applies to
-// its first line.
-TEST(BaronResults, EndlessResultFiles) {
+// Result files that are no regular files never hold the run: a named pipe under a result
+// file's name before the run (BARON would wait on it for a reader, and the link for BARON)
+// stops the run before BARON with a line that names it; a pipe that BARON leaves in place of
+// a result file (nobody writes it) is not read but fails as a file that cannot be opened.
+TEST(BaronResults, ResultFilesThatArePipes) {
   const std::string good = "solution 1 1 1 1\nmodelstatus 1\nnodeopt 1\n";
-  const std::string res = resultrun(examplemodel(), good).file("res.scr");
-  const std::size_t objective = res.find(" >>> Objective");
-  const std::string timline = "mybaron.scr 0 0 0 0 1 1 1 1 0 5 1 0 0.01 0.02\n";
-  const std::string bound = "BARONLINK_MAXRESULT=1000000";
+  const std::string pipeline = ", a named pipe on which the run would wait for ever: \"@DIR@/";
   struct row {
-    std::string file;
-    std::string head;  // written once
-    std::string unit;  // then over and over
-    bool lowbound;
+    std::string before;    // a pipe made under this name before the run
+    std::string scenario;  // the stand-in's faults
     std::string status;
     std::vector<std::string> lines;
     const char* why;
   };
   const std::vector<row> rows = {
-      {"res",
+      {"tim.scr",
        "",
-       "x\n",
+       "13/13",
+       {"*** Cannot use the result file" + pipeline + "tim.scr\""},
+       "the tim file's name"},
+      {"res.scr",
+       "",
+       "13/13",
+       {"*** Cannot use the result file" + pipeline + "res.scr\""},
+       "the res file's name"},
+      {"sum.scr",
+       "",
+       "13/13",
+       {"*** Cannot use the result file" + pipeline + "sum.scr\""},
+       "the summary's name"},
+      {"mybaron.scr",
+       "",
+       "13/13",
+       {"*** Cannot use the BARON input file" + pipeline + "mybaron.scr\""},
+       "BARON's input file"},
+      {"bavemap.scr",
+       "",
+       "13/13",
+       {"*** Cannot use the map file" + pipeline + "bavemap.scr\""},
+       "the map"},
+      {"",
+       "pipe tim\n",
+       "10/12",
+       {"*** could not open file @DIR@/tim.scr", "*** RC=6 No such device or address"},
+       "BARON leaves the tim file a pipe"},
+      {"",
+       "pipe res\n",
+       "10/12",
+       {"*** could not open file @DIR@/res.scr"},
+       "BARON leaves the res file a pipe"},
+      {"",
+       "pipe sum\n",
+       "1/1",
+       {"*** could not open file @DIR@/sum.scr"},
+       "BARON leaves the summary a pipe: only the summary is lost"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const auto makefifo = [&](const testutil::tempdir& dir) {
+      if (r.before.empty()) return;
+      ASSERT_EQ(::mkfifo(dir.file(r.before).c_str(), 0600), 0);
+    };
+    const resultrun run(examplemodel(), good + r.scenario, makefifo);
+    run.expectoutcome(r.status, r.lines);
+    if (!r.before.empty()) {
+      EXPECT_EQ(run.log.find("BARON stand-in"), std::string::npos) << "BARON not run";
+      EXPECT_TRUE(fs::is_fifo(fs::path(run.dir.file(r.before)))) << "a pipe is never removed";
+    }
+  }
+}
+
+// Result files larger than their bound (BARON writes them as copies of files made by the
+// test): the link reads what it needs and no more; a file that needs more than its bound ends
+// with a line that says so and the failed-read status, never with a crash. The bound of the
+// res file and the summary is set low (BARONLINK_MAXRESULT) so that no gigabyte is written;
+// the tim file's own bound applies to its first line. A summary beyond its bound loses only
+// the summary; one beyond the copy's own bound is copied into the status file up to it.
+TEST(BaronResults, ResultFilesOverTheirBound) {
+  const std::string good = "solution 1 1 1 1\nmodelstatus 1\nnodeopt 1\n";
+  const std::string res = resultrun(examplemodel(), good).file("res.scr");
+  const std::size_t objective = res.find(" >>> Objective");
+  const std::string solution =
+      res.substr(objective, res.find(" >>> Corresponding dual") - objective);
+  const std::string timline = "mybaron.scr 0 0 0 0 1 1 1 1 0 5 1 0 0.01 0.02\n";
+  const std::string totaltime = "  Total time elapsed (secs):  2.5\n";
+  const std::string bound = "BARONLINK_MAXRESULT=1000000";
+  // The head, then the unit until the text is longer than size.
+  const auto grown = [](std::string text, const std::string& unit, std::size_t size) {
+    while (text.size() <= size) text += unit;
+    return text;
+  };
+  struct row {
+    std::string file;
+    std::string text;
+    bool lowbound;
+    std::string status;
+    std::vector<std::string> lines;
+    const char* why;
+  };
+  const std::size_t mb = 1000000;
+  const std::vector<row> rows = {
+      {"res",
+       grown("", "x\n", mb),
        true,
        "10/12",
        {"*** could not read file @DIR@/res.scr: larger than 1000000 bytes",
         "*** Could not extract solution on @DIR@/res.scr file"},
-       "endless lines that hold no solution"},
+       "lines beyond the bound that hold no solution"},
       {"res",
-       "",
-       "1",
+       grown("", "1", mb),
        true,
        "10/12",
        {"*** could not read file @DIR@/res.scr: larger than 1000000 bytes"},
-       "one line without an end"},
-      {"res", res, "garbage\n", true, "1/1", {}, "a whole res file, then endless lines"},
+       "one line beyond the bound"},
+      {"res", grown(res, "garbage\n", mb), true, "1/1", {}, "a whole res file, then more lines"},
       {"res",
-       res.substr(0, objective),
-       res.substr(objective, res.find(" >>> Corresponding dual") - objective),
+       grown(res.substr(0, objective), solution, mb),
        true,
        "10/12",
        {"*** could not read file @DIR@/res.scr: larger than 1000000 bytes"},
-       "one solution after the other without end"},
-      {"tim", timline, "x\n", false, "1/1", {}, "the tim line, then endless lines"},
+       "one solution after the other beyond the bound"},
+      {"tim", grown(timline, "x\n", 1 << 17), false, "1/1", {}, "the tim line, then more lines"},
       {"tim",
-       "",
-       "1 ",
+       grown("", "1 ", 1 << 17),
        false,
        "10/12",
        {"*** could not read file @DIR@/tim.scr: larger than 65536 bytes"},
-       "a tim line without an end"},
+       "a tim line beyond its bound"},
       {"sum",
-       "",
-       "  Total time elapsed (secs):  2.5\n",
+       grown("", totaltime, mb),
        true,
        "1/1",
        {"*** could not read file @DIR@/sum.scr: larger than 1000000 bytes"},
-       "endless summary lines: the summary is lost, not the answer"},
+       "summary lines beyond the bound: the summary is lost, not the answer"},
       {"sum",
-       "",
-       "=",
+       grown("", "=", mb),
        true,
        "1/1",
        {"*** could not read file @DIR@/sum.scr: larger than 1000000 bytes"},
-       "a summary line without an end"},
+       "a summary line beyond the bound"},
       {"sum",
-       "",
-       "  Total time elapsed (secs):  2.5\n",
+       grown("", totaltime, std::size_t{1} << 21),
        false,
        "1/1",
        {},
-       "endless summary lines, the copy's bound before the reading's"},
+       "summary lines beyond the copy's bound, within the reading's"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
-    std::unique_ptr<testutil::endlessfifo> feed;
-    const auto makefifo = [&](const testutil::tempdir& dir) {
-      feed = std::make_unique<testutil::endlessfifo>(dir.file(r.file + ".scr"), r.head, r.unit);
+    const auto source = [&](const testutil::tempdir& dir) {
+      testutil::write_file(dir.file("source"), r.text);
     };
-    const resultrun run(examplemodel(), good + "omit " + r.file + "\n", makefifo,
+    const resultrun run(examplemodel(), good + "copy " + r.file + " source\n", source,
                         r.lowbound ? std::vector<std::string>{bound} : std::vector<std::string>{});
     run.expectoutcome(r.status, r.lines);
     if (r.file == "sum") {

@@ -452,9 +452,9 @@ TEST(BaronRun, AResultFileThatCannotBeRemovedStopsTheRun) {
   EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 13\n2 13");
 }
 
-// Result-file names that are not plain files (a pipe, a folder) stay as they are; a
-// symbolic link goes, never its target. The stand-in leaves the named file alone, so what
-// the run finds there afterwards is what the link left.
+// Result-file names that are not plain files (a pipe, a folder) stay as they are (a pipe
+// stops the run before BARON); a symbolic link goes, never its target. The stand-in leaves the
+// named file alone, so what the run finds there afterwards is what the link left.
 TEST(BaronRun, ResultNamesThatAreNoPlainFilesStay) {
   testutil::tempdir outside;
   const std::string target = outside.file("keep");
@@ -470,7 +470,9 @@ TEST(BaronRun, ResultNamesThatAreNoPlainFilesStay) {
   const row rows[] = {
       {"SumName", "omit tim\nomit sum\n",
        [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, fs::file_type::fifo,
-       "/tim.scr\n*** RC=2 ", "a pipe (BARON's summary dropped); the run stops at tim"},
+       "*** Cannot use the result file, a named pipe on which the run would wait for ever: "
+       "\"named\"\n",
+       "a pipe: BARON would wait on it, so the run stops before BARON"},
       {"SumName", "omit sum\n", [](const std::string& p) { fs::create_directory(p); },
        fs::file_type::directory, "*** could not open file named\n", "an empty folder"},
       {"ResName", "omit res\n", [&](const std::string& p) { fs::create_symlink(target, p); },
@@ -487,8 +489,8 @@ TEST(BaronRun, ResultNamesThatAreNoPlainFilesStay) {
     testutil::write_file(dir.file("scenario"), r.scenario);
     std::vector<std::string> env = testutil::standinenv();
     env.push_back("BARON_STANDIN_SCENARIO=" + dir.file("scenario"));
-    (void)testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, dir.path().string(),
-                                env);
+    (void)testutil::run_program_within(120, testutil::baronlink_path(), {"model.ctl"},
+                                       dir.path().string(), env);
     EXPECT_EQ(fs::symlink_status(dir.file("named")).type(), r.after);
     EXPECT_EQ(testutil::read_file(target), "not BARON's\n");
     const std::string log = testutil::read_file(dir.file("model.log"));
@@ -606,11 +608,13 @@ std::string longfolder(const std::string& base, std::size_t length) {
 
 // Option lines are whole however long the paths in them are: a scratch folder that leaves
 // "TimName: ..." and the rest beyond 255 characters, a system folder that does the same to
-// the library lines. BARON reads its result paths and the link its results.
+// the library lines (and leaves the option definition file's name at 255 characters, the
+// most the option library takes). BARON reads its result paths and the link its results.
 TEST(BaronRun, LongFoldersReachBaronWhole) {
   testutil::tempdir dir;
   barontest::modeldesc d = examplemodel();
-  const std::string sysdir = longfolder(dir.file("sys"), 230);
+  const std::string sysdir = longfolder(dir.file("sys"), 242);
+  ASSERT_EQ((sysdir + "/optbaron.def").size(), 255u);
   for (const auto& e : fs::directory_iterator(testutil::source_dir() + "/examples/sysdir"))
     fs::create_symlink(e.path(), sysdir + "/" + e.path().filename().string());
   d.sysdir = sysdir + "/";
@@ -686,6 +690,75 @@ TEST(BaronRun, UnusableFoldersAreRefusedBeforeBaron) {
   }
 }
 
+// File names are never cut or empty without a word: a system folder that leaves the option
+// definition file's name beyond the 255 characters the option library takes, a file-name
+// option of 255 characters or more (an option value holds 255, so it may have been cut) and
+// an empty file-name option stop the run before BARON with a line that names the file or the
+// option and says why. Nothing of BARON's input file reaches the link's standard output.
+TEST(BaronRun, FileNamesThatCannotBeCarriedStopTheRunBeforeBaron) {
+  struct row {
+    std::size_t sysdir;   // the system folder's length with its closing "/"; 0: the usual
+    std::string options;  // "@" stands for a path of 256 characters in the run's folder
+    std::string line;     // "@SYS@" stands for the system folder
+    const char* why;
+  };
+  const std::string definition = "*** Cannot read definition file, its name of ";
+  const row rows[] = {
+      {244, "", definition + "256 characters is longer than the 255 possible: \"@SYS@",
+       "a system folder of 244 characters"},
+      {255, "", definition + "267 characters is longer than the 255 possible: \"@SYS@",
+       "a system folder of 255 characters: the cut name would be the folder"},
+      {0, "TimName @\n",
+       "*** Option TimName names a file of 255 characters or more, more than an option value "
+       "holds (at most 254): \"",
+       "a tim file name of 256 characters"},
+      {0, "ResName @\n", "*** Option ResName names a file of 255 characters or more",
+       "a res file name of 256 characters"},
+      {0, "BarName \"\"\n", "*** Option BarName names no file: the file name is empty\n",
+       "an empty name of BARON's input file"},
+      {0, "TimName \"\"\n", "*** Option TimName names no file: the file name is empty\n",
+       "an empty tim file name"},
+      {0, "Hessian 1\ne.equclass 2\n",
+       "*** Option HessCtrlName names no file: the file name is empty\n",
+       "the hessian asked for without its control file"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    testutil::tempdir dir;
+    modeldesc d = examplemodel();
+    d.dictionary =
+        "label a\nsymbol x 5 1\nsymbol y 5 0\nsymbol z 5 0\nsymbol e 6 0\nsymbol f 6 0\n"
+        "col x a\ncol y\ncol z\nrow e\nrow f\n";
+    std::string sysdir = d.sysdir;
+    if (r.sysdir != 0) {
+      sysdir = longfolder(dir.file("sys"), r.sysdir - 1) + "/";
+      ASSERT_EQ(sysdir.size(), r.sysdir);
+      for (const auto& e : fs::directory_iterator(testutil::source_dir() + "/examples/sysdir"))
+        fs::create_symlink(e.path(), sysdir + e.path().filename().string());
+      d.sysdir = sysdir;
+    }
+    std::string longname = dir.file("r");
+    longname += std::string(256 - longname.size(), 'n');
+    d.options = r.options;
+    if (const std::size_t at = d.options.find('@'); at != std::string::npos)
+      d.options.replace(at, 1, longname);
+    barontest::writemodel(d, dir.path().string());
+    const auto run = testutil::run_program(testutil::baronlink_path(), {"model.ctl"},
+                                           dir.path().string(), testutil::standinenv());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_FALSE(has(run.out, "VARIABLES")) << "no input file on standard output";
+    const std::string log = testutil::read_file(dir.file("model.log"));
+    std::string line = r.line;
+    if (const std::size_t at = line.find("@SYS@"); at != std::string::npos)
+      line.replace(at, 5, sysdir);
+    EXPECT_TRUE(has(log, line.substr(0, 200))) << log;  // the log cuts its long lines
+    EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
+    EXPECT_FALSE(fs::exists(dir.file("mybaron.scr")));
+    const std::string sol = testutil::read_file(dir.file("model.sol"));
+    EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 13\n2 13");
+  }
+}
+
 // Runs the link under a file-size limit of 16 blocks (8 KiB, or 16 KiB where the shell
 // counts in KiB), set in the child only.
 testutil::run_result rununderfilelimit(const testutil::tempdir& dir) {
@@ -706,14 +779,18 @@ void expectwritefailurebeforebaron(const testutil::tempdir& dir, const std::stri
 // BARON with the input file's status, says why, and leaves no cut file behind. The limit
 // (16 blocks: 8 KiB, or 16 KiB where the shell counts in KiB) holds the log and the
 // solution file; the input file is larger (about 94 KB or 24 KB) and fails in a write
-// inside it or, below the writer's 32 KiB buffer, in the final flush when it is closed.
+// inside it or, below the writer's 32 KiB buffer, in the final flush when it is closed. An
+// input file that is a symbolic link is removed by the run's removal rule: the link goes,
+// its target stays.
 TEST(BaronRun, AnInputFileThatCannotBeWrittenWholeStopsTheRun) {
   struct row {
     std::int32_t cols;
     const char* why;
+    bool link = false;
   };
   const row rows[] = {{3000, "a write while the file is written"},
-                      {800, "the final flush when it is closed"}};
+                      {800, "the final flush when it is closed"},
+                      {3000, "a link to a file elsewhere", true}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     modeldesc d;
@@ -725,10 +802,16 @@ TEST(BaronRun, AnInputFileThatCannotBeWrittenWholeStopsTheRun) {
     d.rows = {all};
     testutil::tempdir dir;
     barontest::writemodel(d, dir.path().string());
+    testutil::tempdir elsewhere;
+    if (r.link) {
+      testutil::write_file(elsewhere.file("target"), "");
+      fs::create_symlink(elsewhere.file("target"), dir.file("mybaron.scr"));
+    }
     const auto run = rununderfilelimit(dir);
     EXPECT_EQ(run.exit_code, 0) << run.out;
     expectwritefailurebeforebaron(dir, "mybaron.scr");
-    EXPECT_FALSE(fs::exists(dir.file("mybaron.scr"))) << "no cut input file";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("mybaron.scr")))) << "no cut input file";
+    EXPECT_EQ(fs::exists(elsewhere.file("target")), r.link) << "a link's target stays";
     EXPECT_FALSE(fs::exists(dir.file("bavemap.scr")));
     const std::string sol = testutil::read_file(dir.file("model.sol"));
     EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 6\n2 14");

@@ -10,6 +10,7 @@
 
 #include "buildinfo.h"
 #include "frame/q5process.h"
+#include "support/testpipe.h"
 #include "support/testutil.h"
 
 namespace {
@@ -64,12 +65,15 @@ TEST(Entry, ControlFileThatCannotBeLoaded) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-// A control file that is not a regular file is refused before it is read: /dev/zero would
-// fill the memory, a pipe would wait for a writer.
+// A control file that is not a regular file is refused before it is read: a pipe that the
+// test holds open (as a device that never ends) would never end either, a folder cannot be
+// read. A run that read the pipe would wait, and be ended.
 TEST(Entry, ControlFileThatIsNoRegularFileIsRefusedUnread) {
-  for (const char* name : {"/dev/zero", "/"}) {
+  testutil::tempdir dir;
+  testutil::testpipe pipe(dir.file("pipe.ctl"));
+  for (const std::string& name : {dir.file("pipe.ctl"), std::string("/")}) {
     SCOPED_TRACE(name);
-    const auto res = testutil::run_program(testutil::baronlink_path(), {name});
+    const auto res = testutil::run_program_within(60, testutil::baronlink_path(), {name});
     EXPECT_EQ(res.exit_code, 1);
     EXPECT_EQ(res.out, std::string("*** Zolm/BARON could not load controlfile \"") + name +
                            "\"\n*** Msg=Not a regular file\n");
@@ -77,10 +81,13 @@ TEST(Entry, ControlFileThatIsNoRegularFileIsRefusedUnread) {
 }
 
 // A write to standard output that fails raises the I/O exception; the exception handler
-// ends the process through the abort signal (the shell reports 128 + 6).
+// ends the process through the abort signal (the shell reports 128 + 6). Standard output is
+// a file in the test's folder that a file-size limit of 0 refuses (its signal ignored).
 TEST(Entry, FailedWriteOnStandardOutputAborts) {
-  const std::string line =
-      "ulimit -c 0; " + q5process::shellquoted(testutil::baronlink_path()) + " > /dev/full";
+  testutil::tempdir dir;
+  const std::string line = "ulimit -c 0; ulimit -f 0; trap '' XFSZ; " +
+                           q5process::shellquoted(testutil::baronlink_path()) + " > " +
+                           q5process::shellquoted(dir.file("out.txt"));
   const int status = std::system(line.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGABRT);

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -14,8 +15,8 @@
 #include <vector>
 
 #include "frame/q5process.h"
-#include "support/filesizelimit.h"
 #include "support/golden.h"
+#include "support/testpipe.h"
 #include "support/testutil.h"
 
 namespace {
@@ -135,34 +136,36 @@ struct editedcase {
   testutil::tempdir dir;
 };
 
-// A solution file that cannot be written whole is no answer: the log says why, a partial
-// regular file is removed (a device stays) and the exit code is 1.
+// A solution file that cannot be written whole is no answer: the log says why, the partial
+// file is removed by the run's removal rule (a symbolic link itself goes, never its target)
+// and the exit code is 1. The full disk is made by the preloaded library (for the root user
+// too); the log is on standard output.
 TEST(Run, SolutionFileThatCannotBeWrittenEndsTheRunWithOne) {
-  {
-    const editedcase c({{solutionline, "/dev/full"}, {logoptionline, "3"}});
-    const auto result = c.run();
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanoptions = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                                  (asan != nullptr && *asan != '\0' ? ":" : "") +
+                                  "verify_asan_link_order=0";
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link to a file elsewhere" : "a regular file");
+    const editedcase c({{logoptionline, "3"}});
+    testutil::tempdir elsewhere;
+    const std::string target = elsewhere.file("model.sol");
+    if (link) {
+      testutil::write_file(target, "the user's own\n");
+      fs::create_symlink(target, c.dir.file("model.sol"));
+    }
+    std::vector<std::string> env = testutil::standinenv();
+    env.insert(env.end(), {asanoptions, "LD_PRELOAD=" WRITEFAULT_PATH, "WRITEFAULT_NAME=model.sol",
+                           "WRITEFAULT_MODE=write"});
+    const auto result = testutil::run_program(testutil::baronlink_path(), {"model.ctl"},
+                                              c.dir.path().string(), env);
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_NE(result.out.find("*** failed write on solution: /dev/full\n"
+    EXPECT_NE(result.out.find("*** failed write on solution: model.sol\n"
                               "*** RC=28 No space left on device\n"),
               std::string::npos)
         << result.out;
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
-  }
-  {
-    // Under a limit of 40 bytes the solution file (54 bytes) cannot be written whole; the
-    // status file goes to the null device and the log to standard output (no limits).
-    const editedcase c({{statusline, "/dev/null"}, {logoptionline, "3"}});
-    testutil::run_result result;
-    {
-      const testutil::filesizelimit limit(40);
-      result = c.run();
-    }
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_NE(result.out.find("*** failed write on solution: model.sol\n"
-                              "*** RC=27 File too large\n"),
-              std::string::npos)
-        << result.out;
-    EXPECT_FALSE(fs::exists(c.dir.file("model.sol")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(c.dir.file("model.sol"))));
+    EXPECT_EQ(fs::exists(target), link) << "the link's target stays";
   }
 }
 
@@ -183,18 +186,19 @@ TEST(Run, ClosedStandardOutputNeverReachesTheStatusFile) {
   EXPECT_TRUE(fs::exists(c.dir.file("model.sol")));
 }
 
-// A status file on a device is never read ahead (from /dev/zero that read would not end):
-// the run writes to it and ends as usual.
+// A status file that is not a regular file (a device; here a pipe in the run's folder that
+// the test holds open) is never read ahead (from a pipe or an endless device that read would
+// not end): the run writes to it and ends as usual. A run that waited would be ended.
 TEST(Run, StatusFileOnADeviceIsWrittenWithoutReadingIt) {
-  for (const char* device : {"/dev/zero", "/dev/null"}) {
-    SCOPED_TRACE(device);
-    const editedcase c({{statusline, device}});
-    const auto result = c.run();
-    EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(testutil::read_file(c.dir.file("model.sol")),
-              testutil::read_file(fixture("layout0/expected.sol")));
-  }
+  const editedcase c({{statusline, "device.sta"}});
+  testutil::testpipe pipe(c.dir.file("device.sta"));
+  const auto result = testutil::run_program_within(60, testutil::baronlink_path(), {"model.ctl"},
+                                                   c.dir.path().string(), testutil::standinenv());
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(testutil::read_file(c.dir.file("model.sol")),
+            testutil::read_file(fixture("layout0/expected.sol")));
+  EXPECT_EQ(pipe.drained().rfind("=0", 0), 0u) << "the status lines went into the pipe";
 }
 
 // A path line too long for its string is a control-file error naming the line, never a

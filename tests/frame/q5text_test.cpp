@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/testpipe.h"
 #include "support/testutil.h"
 
 namespace {
@@ -256,18 +257,27 @@ TEST(TextFile, OpenAndModeErrors) {
   EXPECT_EQ(testutil::read_file(dir.file("x.txt")), "ok\n");
 }
 
+// The file is a pipe whose reader goes away after the open: every write fails.
 TEST(TextFile, CloseReportsFailedFlush) {
+  testutil::tempdir dir;
   q5rt::textfile f;
-  f.assign("/dev/full");
+  {
+    testutil::testpipe pipe(dir.file("first"));
+    f.assign(dir.file("first"));
+    f.rewrite();
+    ASSERT_EQ(f.ioresult(), 0);
+    pipe.breakoff();
+    f.writeln("lost");
+    EXPECT_EQ(f.ioresult(), 0);  // still in the buffer
+    f.close();
+    EXPECT_EQ(f.ioresult(), EPIPE);
+    EXPECT_FALSE(f.is_open());
+  }
+  testutil::testpipe pipe(dir.file("second"));
+  f.assign(dir.file("second"));
   f.rewrite();
   ASSERT_EQ(f.ioresult(), 0);
-  f.writeln("lost");
-  EXPECT_EQ(f.ioresult(), 0);  // still in the buffer
-  f.close();
-  EXPECT_EQ(f.ioresult(), ENOSPC);
-  EXPECT_FALSE(f.is_open());
-
-  f.rewrite();
+  pipe.breakoff();
   f.set_iocheck(true);
   f.writeln("lost");
   EXPECT_THROW(f.close(), q5rt::io_error);

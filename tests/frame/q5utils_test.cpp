@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/testpipe.h"
 #include "support/testutil.h"
 
 namespace {
@@ -249,10 +250,12 @@ TEST(Q5Utils, StandardDescriptorsStayOpen) {
   EXPECT_NE(::fcntl(1, F_GETFD), -1);
 
   // A file opened while descriptor 0 is closed does not become "standard input".
+  testutil::tempdir dir;
+  testutil::write_file(dir.file("any"), "");
   const int saved = ::dup(0);
   ::close(0);
   q5utils::filehandle f = q5utils::nilhandle;
-  const int rc = q5utils::q5fileopen("/dev/null", 0, f);
+  const int rc = q5utils::q5fileopen(dir.file("any"), 0, f);
   ::dup2(saved, 0);
   ::close(saved);
   EXPECT_EQ(rc, 0);
@@ -285,11 +288,15 @@ TEST(Q5Utils, ReadAndWriteLoopOverPartialTransfers) {
   EXPECT_EQ(got, 0);
   ::close(fds[0]);
 
-  q5utils::filehandle full;
-  ASSERT_EQ(q5utils::q5fileopen("/dev/full", 1, full), 0);
-  EXPECT_EQ(q5utils::q5filewrite(full, out.data(), 10, written), ENOSPC);
+  // A pipe without a reader refuses every write.
+  testutil::tempdir dir;
+  testutil::testpipe pipe(dir.file("pipe"));
+  q5utils::filehandle refusing;
+  ASSERT_EQ(q5utils::q5fileopen(dir.file("pipe"), 1, refusing), 0);
+  pipe.breakoff();
+  EXPECT_EQ(q5utils::q5filewrite(refusing, out.data(), 10, written), EPIPE);
   EXPECT_EQ(written, 0);
-  EXPECT_EQ(q5utils::q5fileclose(full), 0);
+  EXPECT_EQ(q5utils::q5fileclose(refusing), 0);
 }
 
 TEST(Q5Utils, SizeAndPosition) {

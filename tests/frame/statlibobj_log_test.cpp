@@ -8,6 +8,7 @@
 #include "frame/q5process.h"
 #include "frame/statlibobj.h"
 #include "statlibobjtest.h"
+#include "support/testpipe.h"
 #include "support/testutil.h"
 
 namespace {
@@ -115,8 +116,10 @@ TEST_F(LogStream, UnopenableLogFileFallsBackToStandardOutput) {
 }
 
 TEST_F(LogStream, AFailedWriteContinuesOnStandardOutput) {
-  // /dev/full opens but refuses every write.
-  ASSERT_EQ(lg.logopen(2, 2, "/dev/full"), 0);
+  // A pipe that opens at once and, once its reader is gone, refuses every write.
+  testutil::testpipe pipe(dir.file("pipe.log"));
+  ASSERT_EQ(lg.logopen(2, 2, dir.file("pipe.log")), 0);
+  pipe.breakoff();
   const std::string out = capture_stdout([&] {
     lg.logwriteln("first");
     lg.logwriteln("second");

@@ -1,12 +1,14 @@
 // The status stream: line formats, open rules, placeholder and append, write failures,
 // the reading side (process and dump modes) and the errors collected by row and column.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "frame/statlibobj.h"
 #include "statlibobjtest.h"
+#include "support/testpipe.h"
 #include "support/testutil.h"
 
 namespace {
@@ -142,19 +144,23 @@ TEST_F(StatusFile, OpenRules) {
   }
 }
 
-// A device is never read ahead (the read from /dev/zero would not end): it is opened for
-// writing at once, appended to in mode 2.
+// A file that is not a regular one (a device, here a pipe that the test holds open) is never
+// read ahead (from a pipe or an endless device that read would not end): it is opened for
+// writing at once, appended to in mode 2. The alarm ends the test program should it wait.
 TEST_F(StatusFile, ADeviceIsOpenedWithoutReadingIt) {
-  for (const char* device : {"/dev/zero", "/dev/null"}) {
-    for (const std::uint8_t mode : {1, 2}) {
-      SCOPED_TRACE(std::string(device) + " mode " + std::to_string(mode));
-      st.statussetfilename(device);
-      ASSERT_TRUE(st.statusfileopen(mode, msg));
-      EXPECT_TRUE(msg.empty());
-      EXPECT_EQ(capture_stdout([&] { st.statuscopyline("a line"); }), "");
-      st.statusclose();
-    }
+  const std::string device = dir.file("device.sta");
+  testutil::testpipe pipe(device);
+  ::alarm(20);
+  for (const std::uint8_t mode : {1, 2}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    st.statussetfilename(device);
+    ASSERT_TRUE(st.statusfileopen(mode, msg));
+    EXPECT_TRUE(msg.empty());
+    EXPECT_EQ(capture_stdout([&] { st.statuscopyline("a line"); }), "");
+    st.statusclose();
+    EXPECT_NE(pipe.drained().find("a line\n"), std::string::npos);
   }
+  ::alarm(0);
 }
 
 TEST_F(StatusFile, OpenFailures) {

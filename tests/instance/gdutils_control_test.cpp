@@ -394,8 +394,9 @@ TEST(GdutilsControl, OnlyARegularFileOfAtMost16MBIsRead) {
     const char* why;
   };
   const row rows[] = {
-      {"/dev/zero", false, "Not a regular file", "a device that never ends"},
-      {fifo, false, "Not a regular file", "a pipe that would wait for a writer"},
+      {fifo, false, "Not a regular file",
+       "a pipe that would wait for a writer (as a device would "
+       "never end)"},
       {dir.path().string(), false, "Not a regular file", "a folder"},
       {large, false, "File larger than 16777216 bytes", "one byte above the bound"},
       {limit, true, "", "at the bound: read (the zeros behind the layout are ignored)"},

@@ -10,6 +10,7 @@
 #include "frame/gfileopen.h"
 #include "instance/gdutils_records.h"
 #include "instance/zlmconf.h"
+#include "support/testpipe.h"
 #include "support/testutil.h"
 
 namespace {
@@ -169,19 +170,23 @@ TEST(GdutilsScratchOpen, FilesOpenReadAndReportSystemErrors) {
 }
 
 TEST(GdutilsScratchOpen, FailedWritesComeBackFromClose) {
-  // A full device: the text writer's final flush and the binary record write both fail.
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // A pipe whose reader went away: the text writer's final flush and the binary record write
+  // both fail.
+  testutil::tempdir dir;
   for (const std::int32_t filetype : {0, 1}) {
     SCOPED_TRACE(filetype);
+    const std::string name = dir.file("pipe" + std::to_string(filetype));
+    testutil::testpipe pipe(name);
     std::int32_t rc = -1;
-    modfileptr w = gdutils::cwmat(rc, filetype, 0, 0, "/dev/full");
+    modfileptr w = gdutils::cwmat(rc, filetype, 0, 0, name);
     ASSERT_TRUE(w);
+    pipe.breakoff();
     if (w->istext()) {
       gdutils::wrtxline(*w, "x");
     } else {
       for (int i = 0; i < 801; ++i) gdutils::wri8(*w, i);
     }
-    EXPECT_EQ(gdutils::closemod(w), ENOSPC);
+    EXPECT_EQ(gdutils::closemod(w), EPIPE);
   }
 }
 

@@ -1,9 +1,13 @@
 #include "support/testutil.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -42,13 +46,17 @@ void write_file(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-run_result run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& workdir, const std::vector<std::string>& env) {
+namespace {
+
+// Runs the program; seconds above 0: in a process group of its own, killed at the deadline.
+run_result run(int seconds, const std::string& program, const std::vector<std::string>& args,
+               const std::string& workdir, const std::vector<std::string>& env) {
   int pipefd[2];
   if (::pipe(pipefd) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    if (seconds > 0) ::setpgid(0, 0);
     ::dup2(pipefd[1], 1);
     ::close(pipefd[0]);
     ::close(pipefd[1]);
@@ -67,16 +75,43 @@ run_result run_program(const std::string& program, const std::vector<std::string
     ::_exit(127);
   }
   ::close(pipefd[1]);
+  if (seconds > 0) ::setpgid(pid, pid);  // also here: the group exists before any kill
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   run_result result;
   char buf[4096];
-  ssize_t n;
-  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
+  for (;;) {
+    if (seconds > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd p{pipefd[0], POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) == 0) {
+        ::kill(-pid, SIGKILL);  // the program and whatever it started
+        break;
+      }
+    }
+    const ssize_t n = ::read(pipefd[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
     result.out.append(buf, static_cast<std::size_t>(n));
+  }
   ::close(pipefd[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+run_result run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& workdir, const std::vector<std::string>& env) {
+  return run(0, program, args, workdir, env);
+}
+
+run_result run_program_within(int seconds, const std::string& program,
+                              const std::vector<std::string>& args, const std::string& workdir,
+                              const std::vector<std::string>& env) {
+  return run(seconds, program, args, workdir, env);
 }
 
 std::string baronlink_path() { return BARONLINK_PATH; }

@@ -44,6 +44,11 @@ struct run_result {
 // capturing standard output (standard error stays).
 run_result run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& workdir = "", const std::vector<std::string>& env = {});
+// The same for a run that might wait for ever (on a pipe): the child runs in a process group
+// of its own, which is killed after `seconds`; the exit code is then -SIGKILL.
+run_result run_program_within(int seconds, const std::string& program,
+                              const std::vector<std::string>& args, const std::string& workdir = "",
+                              const std::vector<std::string>& env = {});
 
 // Path of the built baronlink and of the source tree.
 std::string baronlink_path();
