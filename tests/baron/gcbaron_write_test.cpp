@@ -1,5 +1,7 @@
 // BARON's input-file writer in process: what the run state learns from it and the
 // details the end-to-end runs cannot see.
+#include "baron/gcbaron_write.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "baron/gcbaron.h"
-#include "baron/gcbaron_write.h"
 #include "baron/optbaron.h"
 #include "frame/q5process.h"
 #include "instance/gcdata.h"

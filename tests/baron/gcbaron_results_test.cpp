@@ -1,4 +1,6 @@
 // The tokens of BARON's tim line and the line reader of its result files.
+#include "baron/gcbaron_results.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "baron/gcbaron_results.h"
 #include "support/testutil.h"
 
 namespace {
