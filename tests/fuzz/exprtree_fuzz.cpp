@@ -27,10 +27,8 @@ void throwhalt(int /*code*/) { throw halted{}; }
 
 q5rt::textfile& sink() {
   static q5rt::textfile f;
-  if (!f.is_open()) {
-    f.assign("/dev/null");
-    f.rewrite();
-  }
+  static quietfuzz::sink quiet(f);
+  quiet.use();
   return f;
 }
 
