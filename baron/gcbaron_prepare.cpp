@@ -89,7 +89,7 @@ bool checkexternalnlp(optbaron::toptconvert& bo) {
 // row be solved for it and the variable leave the model.
 bool objvaronlyinobjrow() {
   const gcdata::tmodel& m = gcdata::mymodel;
-  const zlmspecs::tjacrec* e = m.colfirst[static_cast<std::size_t>(m.objvar - 1)];
+  const zlmspecs::tjacrec* e = gcdata::element(m.colfirst, m.objvar);
   return e != nullptr && e->colnext == nullptr && e->row == m.objrow && !e->nonlin &&
          e->jacval != 0;
 }

@@ -22,6 +22,7 @@ namespace gcbaron {
 
 namespace {
 
+using gcdata::element;
 using gcdata::gclogstat;
 
 q5rt::sstr num(std::int64_t v) { return strutilx::inttostrw(v, 0); }
@@ -171,7 +172,6 @@ class resreader {
 
   bool validcol(std::int32_t c) const { return c >= 1 && c <= m_.cols; }
   bool validrow(std::int32_t r) const { return r >= 1 && r <= m_.rows; }
-  static std::size_t at(std::int32_t i) { return static_cast<std::size_t>(i - 1); }
 
   // The dictionary and the data-exchange library when per-solution files are asked for.
   void solutionfiles() {
@@ -189,17 +189,17 @@ class resreader {
 
   // The level of a column read from BARON, marked when it is unbounded.
   void setlevel(std::int32_t c, double v) {
-    m_.collevel[at(c)] = v;
+    element(m_.collevel, c) = v;
     if (in_.candidate == zlmspecs::modelstatus::unbounded && std::fabs(v) >= unboundedlevel)
-      m_.colstatus[at(c)] = 3;
+      element(m_.colstatus, c) = 3;
   }
 
   // The eliminated objective variable's value.
   void setobjective(double v) {
     if (state.objreform <= 0 || !validcol(m_.objvar)) return;
     setlevel(m_.objvar, v);
-    m_.colmarginal[at(m_.objvar)] = 0;
-    m_.colbasis[at(m_.objvar)] = 2;
+    element(m_.colmarginal, m_.objvar) = 0;
+    element(m_.colbasis, m_.objvar) = 2;
   }
 
   // A value from column 15 of a list line; none, and a report, when it is no number.
@@ -327,12 +327,13 @@ class resreader {
 
   void nodual() {
     for (std::int32_t i = 0; i < state.baronvarseq; ++i) {
-      m_.colmarginal[at(state.baronvartozolm[static_cast<std::size_t>(i)])] = zlmspecs::valna;
+      element(m_.colmarginal, state.baronvartozolm[static_cast<std::size_t>(i)]) = zlmspecs::valna;
     }
     for (std::int32_t i = 0; i < state.baronequseq; ++i) {
-      m_.rowmarginal[at(state.baronequtozolm[static_cast<std::size_t>(i)])] = zlmspecs::valna;
+      element(m_.rowmarginal, state.baronequtozolm[static_cast<std::size_t>(i)]) = zlmspecs::valna;
     }
-    if (state.objreform > 0 && validrow(m_.objrow)) m_.rowmarginal[at(m_.objrow)] = zlmspecs::valna;
+    if (state.objreform > 0 && validrow(m_.objrow))
+      element(m_.rowmarginal, m_.objrow) = zlmspecs::valna;
   }
 
   bool duals() {
@@ -343,8 +344,8 @@ class resreader {
       const std::int32_t c = state.baronvartozolm[static_cast<std::size_t>(i)];
       const std::optional<double> dual = listvalue(line, "dual");
       const double v = dual ? ordinary(*dual, result_.outofrange) : zlmspecs::valna;
-      m_.colmarginal[at(c)] = v;
-      if (v == 0 && m_.coltype[at(c)] == zlmspecs::colcont) m_.colbasis[at(c)] = 2;
+      element(m_.colmarginal, c) = v;
+      if (v == 0 && element(m_.coltype, c) == zlmspecs::colcont) element(m_.colbasis, c) = 2;
     }
     if (!lines_.skip(std::int64_t{state.phaseonevariables} + 1)) return false;
     for (std::int32_t i = 0; i < state.baronequseq; ++i) {
@@ -359,13 +360,13 @@ class resreader {
         gclogstat(q5rt::concat("*** bad equation dual on ", path_, " file: ", text));
         v = zlmspecs::valna;
       }
-      m_.rowmarginal[at(r)] = v;
-      if (v == 0) m_.rowbasis[at(r)] = 2;
+      element(m_.rowmarginal, r) = v;
+      if (v == 0) element(m_.rowbasis, r) = 2;
     }
     if (state.objreform > 0 && validrow(m_.objrow)) {
       const double coefficient = gcutil::getobjjacval();
       const double marginal = coefficient != 0 ? 1 / coefficient : zlmspecs::valna;
-      m_.rowmarginal[at(m_.objrow)] =
+      element(m_.rowmarginal, m_.objrow) =
           std::isfinite(marginal) ? ordinary(marginal, result_.outofrange) : zlmspecs::valna;
     }
     return true;
@@ -385,7 +386,7 @@ class resreader {
         gclogstat(q5rt::concat("*** bad variable ray on ", path_, " file: ", text));
         v = 0;
       }
-      if (v != 0) m_.colstatus[at(state.baronvartozolm[static_cast<std::size_t>(i)])] = 3;
+      if (v != 0) element(m_.colstatus, state.baronvartozolm[static_cast<std::size_t>(i)]) = 3;
     }
     return true;
   }
@@ -466,7 +467,7 @@ class resreader {
       return;
     }
     statlib::gcstatc(
-        q5rt::concat(l.kind, ": ", rowname, op, strutilx::dbltostr(m_.rowrhs[at(l.index)])));
+        q5rt::concat(l.kind, ": ", rowname, op, strutilx::dbltostr(element(m_.rowrhs, l.index))));
   }
 
   void iiscol(std::string_view line) {
@@ -480,8 +481,8 @@ class resreader {
       return;
     }
     const q5rt::sstr colname = name(false, l.index);
-    const double lower = m_.collower[at(l.index)];
-    const double upper = m_.colupper[at(l.index)];
+    const double lower = element(m_.collower, l.index);
+    const double upper = element(m_.colupper, l.index);
     q5rt::sstr text = q5rt::concat(l.kind, ": ", colname);
     if (l.kind == "Upper") {
       text.append_cut(q5rt::concat(" <= ", strutilx::dbltostr(upper)));
@@ -537,10 +538,10 @@ class resreader {
         (void)dict_->dctsymtext(sym, &quote, symtext);
         (void)vrkdcdef::vrkdatawriterawstart(h, symname, symtext, dim, 2, 0);
       }
-      double values[5] = {ordinary(m_.collevel[at(c)]), 0, m_.collower[at(c)], m_.colupper[at(c)],
-                          1};
+      double values[5] = {ordinary(element(m_.collevel, c)), 0, element(m_.collower, c),
+                          element(m_.colupper, c), 1};
       if (m_.scaleopt > 0 && static_cast<std::size_t>(c) <= m_.colscale.size()) {
-        const double s = m_.colscale[at(c)];
+        const double s = element(m_.colscale, c);
         values[4] = s;
         values[0] *= s;
         if (values[2] != zlmspecs::valmin) values[2] *= s;

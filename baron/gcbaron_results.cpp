@@ -549,7 +549,7 @@ class postrun {
 
   void gapreport(std::int32_t solutions) {
     if (m_.objvar >= 1 && m_.objvar <= m_.cols)
-      m_.headinfo[headobjective] = ordinary(m_.collevel[static_cast<std::size_t>(m_.objvar - 1)]);
+      m_.headinfo[headobjective] = ordinary(gcdata::element(m_.collevel, m_.objvar));
     if (t_.missingbnd == -1) {
       gclogstat("*** Bounds were not checked - solution may not be global");
     } else if (t_.missingbnd > 0) {

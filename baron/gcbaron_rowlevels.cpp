@@ -44,7 +44,7 @@ std::int32_t evaleqs(dctmdodef::tdctreader* dict) {
     double linear = 0;
     for (const zlmspecs::tjacrec* e = k < m.rowfirst.size() ? m.rowfirst[k] : nullptr; e != nullptr;
          e = e->rownext) {
-      if (!e->nonlin) linear += e->jacval * m.collevel[static_cast<std::size_t>(e->col - 1)];
+      if (!e->nonlin) linear += e->jacval * gcdata::element(m.collevel, e->col);
     }
     double level = nonlinear + linear;
     if (std::fabs(level) <= 1e-15) level = 0;

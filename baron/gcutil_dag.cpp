@@ -12,8 +12,7 @@ namespace {
 
 using detail::linebuf;
 using detail::num;
-
-std::size_t at(std::int32_t i) { return static_cast<std::size_t>(i) - 1; }
+using gcdata::element;
 
 // The bound text of a row by its type.
 void rowbounds(linebuf& line, std::int32_t type, double rhs) {
@@ -39,8 +38,8 @@ void rowbounds(linebuf& line, std::int32_t type, double rhs) {
 
 // The column's line "<j-1> b [lower,upper]: V j-1".
 void columnline(q5rt::textfile& f, std::int32_t j, const gcdata::tmodel& m) {
-  const double lo = m.collower[at(j)];
-  const double up = m.colupper[at(j)];
+  const double lo = element(m.collower, j);
+  const double up = element(m.colupper, j);
   linebuf line;
   line.add('<').add(std::int64_t{j - 1}).add("> b [");
   if (lo == m.valmin) {
@@ -60,7 +59,7 @@ void columnline(q5rt::textfile& f, std::int32_t j, const gcdata::tmodel& m) {
 void rowlines(q5rt::textfile& f, std::int32_t i, std::int32_t k, const gcdata::tmodel& m) {
   linebuf line;
   line.add('<').add(std::int64_t{k}).add("> b [");
-  rowbounds(line, m.rowtype[at(i)], m.rowrhs[at(i)]);
+  rowbounds(line, element(m.rowtype, i), element(m.rowrhs, i));
   line.add("]: +").writeln(f);
   line.add("<N> c ").add(std::int64_t{i - 1}).add(' ').add(std::int64_t{k}).writeln(f);
 }
@@ -69,14 +68,14 @@ void rowlines(q5rt::textfile& f, std::int32_t i, std::int32_t k, const gcdata::t
 // nodes and edges of its instruction code.
 void rowterms(q5rt::textfile& f, std::int32_t i, std::int32_t k, std::int32_t& last,
               const gcdata::tmodel& m) {
-  for (const zlmspecs::tjacrec* e = m.rowfirst[at(i)]; e != nullptr; e = e->rownext) {
+  for (const zlmspecs::tjacrec* e = element(m.rowfirst, i); e != nullptr; e = e->rownext) {
     if (e->nonlin) continue;
     linebuf line;
     line.add("<E> ").add(std::int64_t{k}).add(' ').add(std::int64_t{e->col - 1}).add(' ');
     line.number(e->jacval).writeln(f);
   }
-  dagger::makedag(f, last, m.rowfirstinstr[at(i)], m.rowlastinstr[at(i)], m.cols - 1, m.instr,
-                  m.pool);
+  dagger::makedag(f, last, element(m.rowfirstinstr, i), element(m.rowlastinstr, i), m.cols - 1,
+                  m.instr, m.pool);
 }
 
 }  // namespace

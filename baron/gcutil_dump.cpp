@@ -19,6 +19,7 @@ namespace gcutil {
 namespace {
 
 using detail::num;
+using gcdata::element;
 
 constexpr std::string_view treeheading = "   Node   Left  Right  OpCode    Addr";
 constexpr std::string_view poolnote =
@@ -27,7 +28,6 @@ constexpr std::string_view poolnote =
 constexpr double tolerance = 1e-9;
 
 const gcdata::tmodel& model() { return gcdata::mymodel; }
-std::size_t at(std::int32_t i) { return static_cast<std::size_t>(i) - 1; }
 
 // Opens a diagnostic file, announced as what (10 characters): false after the two failure
 // lines.
@@ -86,10 +86,10 @@ void rowsection(q5rt::textfile& f) {
   f.writeln("Equation Type EquMatch  RHS +");
   for (std::int32_t i = 1; i <= m.rows; ++i) {
     f.write_integer(i, 8);
-    f.write_integer(m.rowtype[at(i)], 5);
-    f.write_integer(at(i) < m.rowmatch.size() ? m.rowmatch[at(i)] : 0, 9);
-    f.write(q5rt::concat("  RHS=", strutilx::dbltostr(m.rowrhs[at(i)])));
-    elements(f, m.rowfirst[at(i)], true);
+    f.write_integer(element(m.rowtype, i), 5);
+    f.write_integer(gcdata::elementor(m.rowmatch, i, 0), 9);
+    f.write(q5rt::concat("  RHS=", strutilx::dbltostr(element(m.rowrhs, i))));
+    elements(f, element(m.rowfirst, i), true);
     f.writeln();
   }
   f.writeln();
@@ -100,15 +100,15 @@ void columnsection(q5rt::textfile& f) {
   f.writeln("Variable Type  LO,L,UP,PRIOR");
   for (std::int32_t j = 1; j <= m.cols; ++j) {
     f.write_integer(j, 8);
-    f.write_integer(m.coltype[at(j)], 5);
-    f.write(q5rt::concat("  ", strutilx::dbltostr(m.collower[at(j)]), ",",
-                         sysutils::q5_floattostr(m.collevel[at(j)]), ",",
-                         sysutils::q5_floattostr(m.colupper[at(j)])));
-    if (m.priorityopt != 0 && m.coltype[at(j)] != zlmspecs::colcont &&
-        at(j) < m.colpriority.size()) {
-      f.write(q5rt::concat(",", strutilx::dbltostr(m.colpriority[at(j)])));
+    f.write_integer(element(m.coltype, j), 5);
+    f.write(q5rt::concat("  ", strutilx::dbltostr(element(m.collower, j)), ",",
+                         sysutils::q5_floattostr(element(m.collevel, j)), ",",
+                         sysutils::q5_floattostr(element(m.colupper, j))));
+    if (m.priorityopt != 0 && element(m.coltype, j) != zlmspecs::colcont &&
+        static_cast<std::size_t>(j) <= m.colpriority.size()) {
+      f.write(q5rt::concat(",", strutilx::dbltostr(element(m.colpriority, j))));
     }
-    elements(f, m.colfirst[at(j)], false);
+    elements(f, element(m.colfirst, j), false);
     f.writeln();
   }
   f.writeln();
@@ -135,13 +135,14 @@ void valuesection(q5rt::textfile& f) {
   std::int32_t errors = 0;
   for (std::int32_t i = 1; i <= m.rows; ++i) {
     double value = 0;
-    if (m.rowfirstinstr[at(i)] != 0) {
+    if (element(m.rowfirstinstr, i) != 0) {
       q5rt::sstr msg;
-      (void)evalnew::funeval(mathnewconvert, m.rowfirstinstr[at(i)], m.rowlastinstr[at(i)], m.instr,
-                             m.pool, m.collevel, value, errors, msg);
+      (void)evalnew::funeval(mathnewconvert, element(m.rowfirstinstr, i),
+                             element(m.rowlastinstr, i), m.instr, m.pool, m.collevel, value, errors,
+                             msg);
     }
-    for (const zlmspecs::tjacrec* e = m.rowfirst[at(i)]; e != nullptr; e = e->rownext) {
-      if (!e->nonlin) value += e->jacval * m.collevel[at(e->col)];
+    for (const zlmspecs::tjacrec* e = element(m.rowfirst, i); e != nullptr; e = e->rownext) {
+      if (!e->nonlin) value += e->jacval * element(m.collevel, e->col);
     }
     f.writeln(q5rt::concat("equ[", num(i), "]=", strutilx::dbltostr(value)));
   }
@@ -151,12 +152,12 @@ void valuesection(q5rt::textfile& f) {
 // The derivative trees of the row's nonlinear elements.
 void derivatives(q5rt::textfile& f, std::int32_t i, std::vector<ctvnl::tnlcode>& buffer) {
   const gcdata::tmodel& m = model();
-  for (const zlmspecs::tjacrec* e = m.rownlfirst[at(i)]; e != nullptr; e = e->rownlnext) {
+  for (const zlmspecs::tjacrec* e = element(m.rownlfirst, i); e != nullptr; e = e->rownlnext) {
     liutil::lilast("");
     f.writeln(q5rt::concat("Derivative for var ", num(e->col)));
     std::int32_t length = 0;
-    if (diffcode(m.rowfirstinstr[at(i)], m.rowlastinstr[at(i)], e->col, m.instr, m.pool, buffer,
-                 length, static_cast<std::int32_t>(buffer.size()))) {
+    if (diffcode(element(m.rowfirstinstr, i), element(m.rowlastinstr, i), e->col, m.instr, m.pool,
+                 buffer, length, static_cast<std::int32_t>(buffer.size()))) {
       q5rt::output().writeln("*** dropped, not enough memory allocated");
       continue;
     }
@@ -179,9 +180,10 @@ void treesection(q5rt::textfile& f, std::int32_t flag) {
   const bool poolok = diffpoolok(m.pool);
   f.writeln("Equation Tree Dumps");
   for (std::int32_t i = 1; i <= m.rows; ++i) {
-    if (m.rowfirstinstr[at(i)] == 0) continue;
+    if (element(m.rowfirstinstr, i) == 0) continue;
     f.writeln(q5rt::concat("Build Tree for equ ", num(i)));
-    node* root = buildtree(m.rowfirstinstr[at(i)], m.rowlastinstr[at(i)], m.instr, m.pool);
+    node* root =
+        buildtree(element(m.rowfirstinstr, i), element(m.rowlastinstr, i), m.instr, m.pool);
     treedump(f);
     if (flag == 0) {
       cleantree(m.nodefirst);
@@ -218,7 +220,7 @@ class tester {
     f_.writeln("Variable Levels");
     for (std::int32_t j = 1; j <= m.cols; ++j) {
       f_.write_integer(j, 8);
-      f_.writeln(q5rt::concat("  ", strutilx::dbltostr(m.collevel[at(j)])));
+      f_.writeln(q5rt::concat("  ", strutilx::dbltostr(element(m.collevel, j))));
     }
     f_.writeln();
     for (std::int32_t i = 1; i <= m.rows; ++i) row(i);
@@ -231,20 +233,20 @@ class tester {
     f_.writeln();
     std::int32_t nlin = 0, nnl = 0;
     double slin = 0, snl = 0;
-    for (const zlmspecs::tjacrec* e = m.rowfirst[at(i)]; e != nullptr; e = e->rownext) {
-      const double term = e->jacval * m.collevel[at(e->col)];
+    for (const zlmspecs::tjacrec* e = element(m.rowfirst, i); e != nullptr; e = e->rownext) {
+      const double term = e->jacval * element(m.collevel, e->col);
       if (e->nonlin) {
         ++nnl, snl += term;
       } else {
         ++nlin, slin += term;
       }
     }
-    f_.writeln(q5rt::concat("Equ ", num(i), " RHS=", strutilx::dbltostr(m.rowrhs[at(i)]),
+    f_.writeln(q5rt::concat("Equ ", num(i), " RHS=", strutilx::dbltostr(element(m.rowrhs, i)),
                             " LINVAL(#=", num(nlin), ")=", sysutils::q5_floattostr(slin),
                             " NLVAL(#=", num(nnl), ")=", strutilx::dbltostr(snl)));
     if (nnl == 0) return;
-    const std::int32_t first = m.rowfirstinstr[at(i)];
-    const std::int32_t last = m.rowlastinstr[at(i)];
+    const std::int32_t first = element(m.rowfirstinstr, i);
+    const std::int32_t last = element(m.rowlastinstr, i);
     f_.writeln();
     f_.writeln("NL Code Dump");
     listing(f_, first, last);
@@ -258,8 +260,8 @@ class tester {
                                      w, tape_, grad_, errors_, msg);
     f_.write(q5rt::concat("frEval rc=", num(rc), " funcvalnlf=", strutilx::dbltostr(w)));
     mark(u, w);
-    for (const zlmspecs::tjacrec* e = m.rownlfirst[at(i)]; e != nullptr; e = e->rownlnext) {
-      const double g = grad_[at(e->col)];
+    for (const zlmspecs::tjacrec* e = element(m.rownlfirst, i); e != nullptr; e = e->rownlnext) {
+      const double g = element(grad_, e->col);
       f_.write(q5rt::concat("var ", num(e->col), " mirt="));
       q5rt::Q5write_r(f_, e->jacval);
       f_.write(" frEval=");

@@ -20,6 +20,7 @@ namespace gcutil {
 namespace {
 
 using detail::num;
+using gcdata::element;
 
 constexpr std::string_view nonlinearnote =
     "  Cannot handle nonlinear equations, nonlinear part ignored.";
@@ -38,11 +39,10 @@ using zlmspecs::rown;
 using zlmspecs::rowx;
 
 const gcdata::tmodel& model() { return gcdata::mymodel; }
-std::size_t at(std::int32_t i) { return static_cast<std::size_t>(i) - 1; }
 
 // Row types that the formats declare: =E=, =G=, =L=, =N=.
 bool declared(std::int32_t r) {
-  const std::int32_t t = model().rowtype[at(r)];
+  const std::int32_t t = element(model().rowtype, r);
   return t >= rowe && t <= rown;
 }
 
@@ -300,7 +300,7 @@ class mpswriter {
     }
     for (std::int32_t r = 1; r <= m.rows; ++r) {
       if (!declared(r)) continue;
-      writerow(zlmspecs::equctyp[static_cast<std::size_t>(m.rowtype[at(r)])], rowname(r));
+      writerow(zlmspecs::equctyp[static_cast<std::size_t>(element(m.rowtype, r))], rowname(r));
       if (firstrow_.empty()) firstrow_ = rowname(r);
     }
   }
@@ -313,16 +313,16 @@ class mpswriter {
     std::int32_t markers = 0;
     bool inrun = false;
     for (std::int32_t c = 1; c <= m.cols; ++c) {
-      const std::int32_t t = m.coltype[at(c)];
-      const bool discrete =
-          (t == colbin || t == colint || t == colsemiint) && m.collower[at(c)] != m.colupper[at(c)];
+      const std::int32_t t = element(m.coltype, c);
+      const bool discrete = (t == colbin || t == colint || t == colsemiint) &&
+                            element(m.collower, c) != element(m.colupper, c);
       if (discrete && !inrun) writemarker("INTORG", ++markers);
       if (!discrete && inrun) writemarker("INTEND", markers);
       inrun = discrete;
       const q5rt::sstr name = colname(c);
       bool held = c == m.objvar;
       if (held) writecolumn(name, "obj", fixed_ && m.maximize != 0 ? -1.0 : 1.0);
-      for (const zlmspecs::tjacrec* e = m.colfirst[at(c)]; e != nullptr; e = e->colnext) {
+      for (const zlmspecs::tjacrec* e = element(m.colfirst, c); e != nullptr; e = e->colnext) {
         if (!declared(e->row)) continue;
         writecolumn(name, rowname(e->row), e->jacval);
         held = true;
@@ -336,8 +336,9 @@ class mpswriter {
     const gcdata::tmodel& m = model();
     f_.writeln("RHS");
     for (std::int32_t r = 1; r <= m.rows; ++r) {
-      if (m.rowrhs[at(r)] != 0 && declared(r)) writecolumn("rhs", rowname(r), m.rowrhs[at(r)]);
-      if (m.rowfirstinstr[at(r)] != 0) note(f_, "*", nonlinearnote);
+      if (element(m.rowrhs, r) != 0 && declared(r))
+        writecolumn("rhs", rowname(r), element(m.rowrhs, r));
+      if (element(m.rowfirstinstr, r) != 0) note(f_, "*", nonlinearnote);
     }
   }
 
@@ -345,9 +346,9 @@ class mpswriter {
     const gcdata::tmodel& m = model();
     f_.writeln("BOUNDS");
     for (std::int32_t c = 1; c <= m.cols; ++c) {
-      const double lo = m.collower[at(c)];
-      const double up = m.colupper[at(c)];
-      const std::int32_t t = m.coltype[at(c)];
+      const double lo = element(m.collower, c);
+      const double up = element(m.colupper, c);
+      const std::int32_t t = element(m.coltype, c);
       const bool semi = t == colsemicont || t == colsemiint;
       if (lo == up && (!semi || lo == 0)) {
         writebound("FX", c, &lo);
@@ -381,10 +382,10 @@ class mpswriter {
     std::int32_t member = 0;
     std::int32_t set = -1;
     for (std::int32_t c = 1; c <= m.cols; ++c) {
-      const std::int32_t t = m.coltype[at(c)];
+      const std::int32_t t = element(m.coltype, c);
       if (t != colsos1 && t != colsos2) continue;
-      if (m.colsosset[at(c)] != set) f_.writeln(t == colsos1 ? " S1" : " S2");
-      set = m.colsosset[at(c)];
+      if (element(m.colsosset, c) != set) f_.writeln(t == colsos1 ? " S1" : " S2");
+      set = element(m.colsosset, c);
       f_.writeln(q5rt::concat("    ", colname(c), " ", num(++member)));
     }
   }
@@ -394,9 +395,9 @@ class mpswriter {
     if (!hasrows(rowc)) return;
     std::int32_t k = 0;
     for (std::int32_t r = 1; r <= m.rows; ++r) {
-      if (m.rowtype[at(r)] != rowc) continue;
+      if (element(m.rowtype, r) != rowc) continue;
       std::vector<std::int32_t> heads;
-      for (const zlmspecs::tjacrec* e = m.rowfirst[at(r)]; e != nullptr && heads.size() < 2;
+      for (const zlmspecs::tjacrec* e = element(m.rowfirst, r); e != nullptr && heads.size() < 2;
            e = e->rownext) {
         if (e->jacval >= 0) heads.push_back(e->col);
       }
@@ -405,7 +406,7 @@ class mpswriter {
       f_.write(liutil::padright(name, 21));
       f_.writeln(heads.size() == 2 ? "0 RQUAD" : "0 QUAD");
       for (const std::int32_t c : heads) f_.writeln(q5rt::concat("    ", colname(c)));
-      for (const zlmspecs::tjacrec* e = m.rowfirst[at(r)]; e != nullptr; e = e->rownext) {
+      for (const zlmspecs::tjacrec* e = element(m.rowfirst, r); e != nullptr; e = e->rownext) {
         if (e->jacval < 0) f_.writeln(q5rt::concat("    ", colname(e->col)));
       }
     }
@@ -477,7 +478,7 @@ class lpwriter {
     for (std::int32_t r = 1; r <= m.rows; ++r) {
       liutil::lifirst(q5rt::concat(" ", rowname(r), ":"), 3);
       bool first = true;
-      for (const zlmspecs::tjacrec* e = m.rowfirst[at(r)]; e != nullptr; e = e->rownext) {
+      for (const zlmspecs::tjacrec* e = element(m.rowfirst, r); e != nullptr; e = e->rownext) {
         const double a = std::fabs(e->jacval);
         const std::string_view sign = e->jacval < 0 ? " - " : first ? "   " : " + ";
         first = false;
@@ -487,11 +488,11 @@ class lpwriter {
       }
       // A row without terms would not read back: a zero term keeps it a constraint.
       if (first && m.cols > 0) liutil::linext(q5rt::concat("   0 ", colname(1)));
-      const std::int32_t t = m.rowtype[at(r)];
+      const std::int32_t t = element(m.rowtype, r);
       const std::string_view op =
           t >= 0 && t < zlmspecs::rowtype_count ? equlp[static_cast<std::size_t>(t)] : " ";
-      liutil::lilast(q5rt::concat(op, strutilx::zlmvaltostr(m.rowrhs[at(r)])));
-      if (m.rowfirstinstr[at(r)] != 0) note(f_, "\\", nonlinearnote);
+      liutil::lilast(q5rt::concat(op, strutilx::zlmvaltostr(element(m.rowrhs, r))));
+      if (element(m.rowfirstinstr, r) != 0) note(f_, "\\", nonlinearnote);
     }
   }
 
@@ -500,15 +501,15 @@ class lpwriter {
     liutil::lilast("");
     liutil::lilast("Bounds");
     for (std::int32_t c = 1; c <= m.cols; ++c) {
-      const double lo = m.collower[at(c)];
-      const double up = m.colupper[at(c)];
+      const double lo = element(m.collower, c);
+      const double up = element(m.colupper, c);
       const q5rt::sstr name = colname(c);
       if (lo == up) {
         f_.writeln(q5rt::concat(" ", name, " = ", strutilx::zlmvaltostr(lo)));
       } else if (lo == m.valmin && up == m.valpin) {
         f_.writeln(q5rt::concat(" ", name, " Free"));
       } else if (lo == 0 && up == m.valpin) {
-        if (m.coltype[at(c)] == colint) f_.writeln(q5rt::concat(" ", name, " >= 0"));
+        if (element(m.coltype, c) == colint) f_.writeln(q5rt::concat(" ", name, " >= 0"));
       } else {
         f_.writeln(q5rt::concat(" ", strutilx::zlmvaltostr(lo), " <= ", name,
                                 " <= ", strutilx::zlmvaltostr(up)));
@@ -523,7 +524,7 @@ class lpwriter {
     liutil::lilast("");
     liutil::lilast(heading);
     for (std::int32_t c = 1; c <= m.cols; ++c) {
-      if (member(m.coltype[at(c)])) liutil::linext(q5rt::concat(" ", colname(c)));
+      if (member(element(m.coltype, c))) liutil::linext(q5rt::concat(" ", colname(c)));
     }
     liutil::lilast("");
   }
@@ -536,11 +537,11 @@ class lpwriter {
     std::int32_t member = 0;
     std::int32_t set = -1;
     for (std::int32_t c = 1; c <= m.cols; ++c) {
-      const std::int32_t t = m.coltype[at(c)];
+      const std::int32_t t = element(m.coltype, c);
       if (t != colsos1 && t != colsos2) continue;
       ++member;
-      if (m.colsosset[at(c)] != set) liutil::lifirst(t == colsos1 ? " S1 ::" : " S2 ::", 0);
-      set = m.colsosset[at(c)];
+      if (element(m.colsosset, c) != set) liutil::lifirst(t == colsos1 ? " S1 ::" : " S2 ::", 0);
+      set = element(m.colsosset, c);
       liutil::linext(q5rt::concat("  ", colname(c), " : ", num(member)));
     }
     liutil::lilast("");
