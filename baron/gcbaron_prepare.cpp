@@ -168,6 +168,15 @@ bool scratchnamesfit() {
   return false;
 }
 
+// Hessian 1 without a hessian control file: the run goes on without the hessian files (the
+// input file then names no instruction copy), as after a control file that cannot be opened.
+void hessianwithoutcontrol(optbaron::toptconvert& bo) {
+  if (bo.getnumber(optbaron::ixhessian) == 0 || !bo.getactual(optbaron::ixhessctrl).empty()) return;
+  log("*** Option HessCtrlName names no file: the hessian files are not written");
+  bo.setnumber(optbaron::ixhessian, 0);
+  bo.setdefined(optbaron::ixhessinst, false);
+}
+
 // The file-name options of the run: each names a file (an empty name would send the link's
 // writing to its standard output and give BARON no file) and is whole (an option value
 // holds at most 255 characters, so a name of 255 may have been cut). False, with a line
@@ -313,6 +322,7 @@ std::int32_t prepare(std::string& execline) {
   optbaron::toptconvert& bo = optbaron::boinit();
   if (!optionset(bo)) return 1;
   if (!checkexternalnlp(bo)) return 1;
+  hessianwithoutcontrol(bo);
   if (!filenameoptions(bo)) return 1;
   if (!quotablepaths(bo)) return 1;
   if (!nopipes(bo)) return 1;

@@ -516,6 +516,41 @@ TEST(BaronRun, HessianFilesForConvexRows) {
   EXPECT_TRUE(has(run.file("mybaron.scr"), "\nCONVEX_EQUATIONS  e1;\n"));
 }
 
+// Hessian 1 alone (the control file's name is empty by default): one line says that the
+// hessian files are not written, BARON runs on the input file of a run without the hessian,
+// and nothing reaches the link's standard output.
+TEST(BaronRun, HessianWithoutItsControlFileRunsBaronWithoutIt) {
+  modeldesc d = examplemodel();
+  d.dictionary =
+      "label a\nsymbol x 5 1\nsymbol y 5 0\nsymbol z 5 0\nsymbol e 6 0\nsymbol f 6 0\n"
+      "col x a\ncol y\ncol z\nrow e\nrow f\n";
+  d.options = "e.equclass 2\n";
+  const baronrun plain(d);
+  d.options = "Hessian 1\ne.equclass 2\n";
+  const baronrun run(d);
+  EXPECT_EQ(run.result.exit_code, 0);
+  EXPECT_EQ(run.result.out, plain.result.out) << "nothing more on standard output";
+  const std::string log = run.file("model.log");
+  const std::string line =
+      "*** Option HessCtrlName names no file: the hessian files are not written\n";
+  EXPECT_TRUE(has(log, line)) << log;
+  EXPECT_TRUE(has(run.file("model.sta"), line));
+  EXPECT_EQ(log.find("***"), log.find(line)) << "the only *** line";
+  EXPECT_EQ(log.find("***", log.find(line) + 1), std::string::npos) << "the only *** line";
+  EXPECT_TRUE(has(log, "BARON stand-in: barstatus")) << log;
+  EXPECT_EQ(run.file("hessinst.scr"), "(missing)");
+  const auto options = [](const baronrun& r) {
+    std::string text = r.file("mybaron.scr");
+    text.erase(0, text.find("OPTIONS{"));
+    const std::string folder = r.dir.path().string();
+    for (std::size_t at; (at = text.find(folder)) != std::string::npos;)
+      text.replace(at, folder.size(), "@");
+    return text;
+  };
+  EXPECT_EQ(options(run), options(plain)) << "the input file of a run without the hessian";
+  EXPECT_EQ(run.status(), "1 2\n2 7");
+}
+
 TEST(BaronRun, QuadraticModelWithANonQuadraticRowNeverStartsBaron) {
   modeldesc d = examplemodel();
   d.modeltype = ctvproc::proc_qcp;
@@ -718,9 +753,6 @@ TEST(BaronRun, FileNamesThatCannotBeCarriedStopTheRunBeforeBaron) {
        "an empty name of BARON's input file"},
       {0, "TimName \"\"\n", "*** Option TimName names no file: the file name is empty\n",
        "an empty tim file name"},
-      {0, "Hessian 1\ne.equclass 2\n",
-       "*** Option HessCtrlName names no file: the file name is empty\n",
-       "the hessian asked for without its control file"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
