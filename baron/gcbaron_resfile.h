@@ -1,6 +1,6 @@
 // BARON's res file read into the model record after the status mapping: the solution list
 // with duals and ray, the best-solution block, the IIS report with the model's names and
-// one data-exchange file per solution; and the model's dictionary that gives those names.
+// one data-exchange file per solution.
 //
 // Usage:
 //   const gcbaron::resresult r = gcbaron::readres(files, {modelstatus, candidate, nodeopt, zub});
@@ -8,11 +8,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "baron/gcbaron_results.h"
-#include "bindings/dctmdodef.h"
-#include "frame/q5rt.h"
+#include "baron/gcbaron_resultkit.h"
 #include "instance/zlmspecs.h"
 
 namespace gcbaron {
@@ -39,13 +36,5 @@ struct resresult {
 
 // Reads the res file into the model record.
 resresult readres(const resultfiles& files, const resinput& in);
-
-// The dictionary reader of the model's dictionary file; none (with the two lines that say
-// why) when it cannot be had.
-std::unique_ptr<dctmdodef::tdctreader> loaddict();
-
-// The name of a row or column from the dictionary: symbol and labels; empty when the
-// dictionary does not know it.
-q5rt::sstr dictname(dctmdodef::tdctreader& dict, bool isrow, std::int32_t index);
 
 }  // namespace gcbaron
