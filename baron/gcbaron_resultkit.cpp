@@ -205,10 +205,15 @@ std::int64_t environmentlimit() {
   const std::string_view value(text, fits ? n : 0);
   std::int64_t limit = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
-  if (fits && ec == std::errc{} && end == value.data() + value.size() && limit > 0) return limit;
+  const bool alldigits = fits && end == value.data() + value.size();
+  if (alldigits && ec == std::errc{} && limit > 0) return limit;
+  // Digits only, but beyond the largest bound: say so, not that it is no number.
+  const std::string_view fault = alldigits && ec == std::errc::result_out_of_range
+                                     ? "\" is too large (at most 9223372036854775807 bytes)"
+                                     : "\" is not a number of bytes above 0";
   gcdata::gclogstat(q5rt::concat("*** Warning: ", maxresultvar, "=\"",
-                                 fits ? value : std::string_view("(over 255 characters)"),
-                                 "\" is not a number of bytes above 0: the built-in bounds apply"));
+                                 fits ? value : std::string_view("(over 255 characters)"), fault,
+                                 ": the built-in bounds apply"));
   return 0;
 }
 

@@ -1007,25 +1007,31 @@ TEST(BaronResults, ResultFilesOverTheirBound) {
 // files as without the variable; a valid small bound is applied.
 TEST(BaronResults, MaxResultVariable) {
   const std::string good = "solution 1 1 1 1\nmodelstatus 1\nnodeopt 1\n";
-  const std::string warning = "\" is not a number of bytes above 0: the built-in bounds apply";
+  const std::string nonumber = "\" is not a number of bytes above 0: the built-in bounds apply";
+  const std::string toolarge =
+      "\" is too large (at most 9223372036854775807 bytes): the built-in bounds apply";
   struct row {
     std::string value;
     bool valid;
+    const std::string& warning;
     const char* why;
   };
   const std::vector<row> rows = {
-      {"0", false, "zero bytes"},
-      {"abc", false, "not a number"},
-      {"1e3", false, "exponent form"},
-      {"-5", false, "negative"},
-      {"", false, "set but empty"},
-      {"+100", false, "a sign"},
-      {"100", true, "a bound below the summary's size"},
+      {"0", false, nonumber, "zero bytes"},
+      {"abc", false, nonumber, "not a number"},
+      {"1e3", false, nonumber, "exponent form"},
+      {"-5", false, nonumber, "negative"},
+      {"", false, nonumber, "set but empty"},
+      {"+100", false, nonumber, "a sign"},
+      {"99999999999999999999999", false, toolarge, "digits beyond the largest bound"},
+      {"9223372036854775808", false, toolarge, "one above the largest bound"},
+      {"99999999999999999999x", false, nonumber, "too many digits, then no digit"},
+      {"100", true, nonumber, "a bound below the summary's size"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     const resultrun run(examplemodel(), good, nullptr, {"BARONLINK_MAXRESULT=" + r.value});
-    const std::string line = "*** Warning: BARONLINK_MAXRESULT=\"" + r.value + warning;
+    const std::string line = "*** Warning: BARONLINK_MAXRESULT=\"" + r.value + r.warning;
     if (r.valid) {
       run.expectnoline(run.log, "*** Warning: BARONLINK_MAXRESULT");
       run.expectoutcome("10/12", {"*** could not read file @DIR@/sum.scr: larger than 100 bytes"});
