@@ -138,7 +138,9 @@ class resreader {
     statlib::gcstat("");
     state.haveduals = false;
     const bool listed =
-        in_.nodeopt >= -2 && (in_.modelstatus == 1 || in_.modelstatus == 3 || in_.modelstatus == 4);
+        in_.nodeopt >= -2 && (in_.baronmodel == baronmodelstatus::optimal ||
+                              in_.baronmodel == baronmodelstatus::unbounded ||
+                              in_.baronmodel == baronmodelstatus::intermediatefeasible);
     std::string_view line;
     while (true) {
       if (!lines_.next(line)) return notextracted();
@@ -160,7 +162,8 @@ class resreader {
     if (f_.broken()) return notextracted();
     bestofseveral();
     dict_.reset();
-    if (in_.modelstatus == 1 || in_.modelstatus == 3) {
+    if (in_.baronmodel == baronmodelstatus::optimal ||
+        in_.baronmodel == baronmodelstatus::unbounded) {
       result_.outcome = in_.nodeopt < -2 ? resoutcome::nosolution : resoutcome::solutionread;
     }
     return result_;
