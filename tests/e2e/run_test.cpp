@@ -91,13 +91,22 @@ TEST(Run, FailedLoadsNameTheFileAndNeverRunBaron) {
   }
 }
 
-TEST(Run, StatusFileThatCannotBeOpenedEndsTheRunWithZero) {
+// A run without its status file gives the modelling system nothing to read: exit code 1.
+TEST(Run, StatusFileThatCannotBeOpenedEndsTheRunWithOne) {
   const caserun run("no-status-file");  // log on standard output
-  EXPECT_EQ(run.result.exit_code, 0);
+  EXPECT_EQ(run.result.exit_code, 1);
   EXPECT_EQ(run.result.out,
             "*** Status File open Failed - we are dead\n"
             "*** status open failed: No such file or directory\n");
   EXPECT_FALSE(fs::exists(run.dir.file("model.sol")));
+
+  // The example's template itself as the control file: its paths are still placeholders.
+  testutil::tempdir dir;
+  const auto templ = testutil::run_program(
+      testutil::baronlink_path(), {testutil::source_dir() + "/examples/model/baron.ctl.in"},
+      dir.path().string(), testutil::standinenv());
+  EXPECT_EQ(templ.exit_code, 1) << templ.out;
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST(Run, AppendedStatusFileStartsTheRunWithTheAuditLine) {
