@@ -2,14 +2,18 @@
 // report with the model's names and one data-exchange file per solution.
 #include "baron/gcbaron_resfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baron/gcbaron.h"
-#include "baron/gcbaron_results.h"
+#include "baron/gcbaron_dict.h"
+#include "baron/gcbaron_resultkit.h"
 #include "baron/gcbaron_rowlevels.h"
 #include "baron/gcutil.h"
 #include "bindings/vrkdcdef.h"
@@ -78,6 +82,11 @@ class reslines {
   // The next line, valid up to the next read; false at the end of the file, beyond its
   // bound or after a read error, and for every read after that.
   bool next(std::string_view& line) {
+    if (again_) {
+      again_ = false;
+      line = kept_;
+      return true;
+    }
     if (at_ < head_.size()) {
       line = head_[at_++];
       return true;
@@ -92,12 +101,19 @@ class reslines {
     }
     return true;
   }
+  // The next read gives line again (a line read ahead that another step reads).
+  void putback(std::string_view line) {
+    kept_.assign(line);
+    again_ = true;
+  }
   [[nodiscard]] bool failed() const { return failed_; }
 
  private:
   linereader& f_;
   std::vector<std::string> head_;
   std::size_t at_ = 0;
+  std::string kept_;
+  bool again_ = false;
   bool failed_ = false;
 };
 
@@ -122,7 +138,9 @@ class resreader {
     statlib::gcstat("");
     state.haveduals = false;
     const bool listed =
-        in_.nodeopt >= -2 && (in_.modelstatus == 1 || in_.modelstatus == 3 || in_.modelstatus == 4);
+        in_.nodeopt >= -2 && (in_.baronmodel == baronmodelstatus::optimal ||
+                              in_.baronmodel == baronmodelstatus::unbounded ||
+                              in_.baronmodel == baronmodelstatus::intermediatefeasible);
     std::string_view line;
     while (true) {
       if (!lines_.next(line)) return notextracted();
@@ -142,8 +160,10 @@ class resreader {
     }
     // What was read stands only when the file could be read as far as it was needed.
     if (f_.broken()) return notextracted();
+    bestofseveral();
     dict_.reset();
-    if (in_.modelstatus == 1 || in_.modelstatus == 3) {
+    if (in_.baronmodel == baronmodelstatus::optimal ||
+        in_.baronmodel == baronmodelstatus::unbounded) {
       result_.outcome = in_.nodeopt < -2 ? resoutcome::nosolution : resoutcome::solutionread;
     }
     return result_;
@@ -212,10 +232,37 @@ class resreader {
     return std::nullopt;
   }
 
-  // ---- the single best-solution block ----
+  // ---- the best-solution block ----
+  // Its values in the file's order: a column and its level, or column 0 and the value of
+  // the objective line.
+  struct blockpoint {
+    std::vector<std::pair<std::int32_t, double>> values;
+    [[nodiscard]] std::optional<double> objective() const {
+      std::optional<double> v;
+      for (const auto& [c, level] : values) {
+        if (c == 0) v = level;
+      }
+      return v;
+    }
+  };
+
+  // The single block, the file's answer.
   bool block(std::string_view head) {
     gclogstat(q5rt::concat("---  ", head));
     if (!lines_.skip(2)) return false;
+    blockpoint p;
+    const bool read = readblock(p, true);
+    setblock(p);
+    if (!read) return false;
+    result_.rowsoutofrange = evaleqs(dict_.get());
+    result_.solutions = 1;
+    return true;
+  }
+
+  // The block's lines after its head and two header lines. A line that names no column of
+  // the model ends the reading with false; aloud, with the lines that say so and the
+  // failed-read status. A value that is no number is 99999 with a line; quiet, false.
+  bool readblock(blockpoint& p, bool aloud) {
     bool closed = false;  // the objective line, BARON's last line of the block, was read
     std::string_view raw;
     while (lines_.next(raw)) {
@@ -227,7 +274,16 @@ class resreader {
       if (line.empty()) continue;
       if (line.starts_with(objectivelabel)) {
         closed = true;
-        blockobjective(q5rt::trim(line.substr(objectivelabel.size())));
+        const std::string_view text = q5rt::trim(line.substr(objectivelabel.size()));
+        double v = 0;
+        if (!baronreal(text, v)) {
+          if (!aloud) return false;
+          if (state.objreform <= 0) continue;  // the line serves only the eliminated variable
+          gclogstat(q5rt::concat("*** bad value field ", text));
+          gclogstat("    objective value set to 99999");
+          v = badlevel;
+        }
+        p.values.emplace_back(0, v);
         continue;
       }
       const std::string_view name =
@@ -244,6 +300,7 @@ class resreader {
         const bool isnumber = columnname && integer(number, c);
         if (!isnumber && number.empty()) break;
         if (!isnumber || !validcol(c)) {
+          if (!aloud) return false;
           gclogstat(
               q5rt::concat(isnumber ? "*** bad column index in " : "*** cannot decode ", number));
           gcdata::gcsetstatus(zlmspecs::solvestatus::solverfailure,
@@ -257,28 +314,66 @@ class resreader {
           blank == std::string_view::npos ? std::string_view{} : line.substr(0, blank);
       double v = 0;
       if (!baronreal(text, v)) {
+        if (!aloud) return false;
         gclogstat(q5rt::concat("*** bad value field ", text));
         v = badlevel;
       }
-      setlevel(c, v);
+      p.values.emplace_back(c, v);
     }
-    if (lines_.failed() && !closed) return false;
-    result_.rowsoutofrange = evaleqs(dict_.get());
-    result_.solutions = 1;
-    return true;
+    return !lines_.failed() || closed;
   }
 
-  void blockobjective(std::string_view text) {
-    if (state.objreform <= 0) return;
-    double v = 0;
-    if (!baronreal(text, v)) {
-      gclogstat(q5rt::concat("*** bad value field ", text));
-      gclogstat("    objective value set to 99999");
-      v = badlevel;
+  // The block's values into the model record: the levels, and the eliminated objective
+  // variable's value from the objective line.
+  void setblock(const blockpoint& p) {
+    for (const auto& [c, v] : p.values) {
+      if (c != 0) {
+        setlevel(c, v);
+      } else if (state.objreform > 0 && validcol(m_.objvar)) {
+        setobjective(v);
+        m_.headinfo[gcdata::headobjective] = ordinary(v);
+      }
     }
-    if (!validcol(m_.objvar)) return;
-    setobjective(v);
-    m_.headinfo[headobjective] = ordinary(v);
+  }
+
+  // After a list of several points: BARON's best-solution block further on, when it gives
+  // another point than the last one listed, is the model's solution (levels and objective).
+  // Its marginals are not available: the duals printed belong to the last point listed. A
+  // block that cannot be read as a whole leaves the list's answer.
+  void bestofseveral() {
+    if (result_.solutions < 2) return;
+    std::string_view line;
+    bool found = false;
+    while (!found && lines_.next(line)) found = line.substr(0, 10) == "The best s";
+    blockpoint p;
+    if (!found || !lines_.skip(2) || !readblock(p, false) || f_.broken()) return;
+    const std::optional<double> objective = p.objective();
+    if (!objective || sameaslast(p)) return;
+    gclogstat(
+        "*** The best solution found is not the last one listed: it is the model's solution, "
+        "without marginals");
+    nodual();
+    state.haveduals = false;
+    for (std::int32_t i = 0; i < state.baronvarseq; ++i)
+      element(m_.colbasis, state.baronvartozolm[static_cast<std::size_t>(i)]) = 3;
+    for (std::int32_t i = 0; i < state.baronequseq; ++i)
+      element(m_.rowbasis, state.baronequtozolm[static_cast<std::size_t>(i)]) = 3;
+    for (const auto& [c, v] : p.values) {
+      if (c != 0) element(m_.colstatus, c) = 0;  // the marks of the listed point's levels
+    }
+    setblock(p);
+    result_.zub = *objective;
+  }
+
+  // The block gives the point that the list left in the record.
+  bool sameaslast(const blockpoint& p) const {
+    const auto near = [](double a, double b) {
+      return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+    };
+    for (const auto& [c, v] : p.values) {
+      if (!near(v, c == 0 ? result_.zub : element(m_.collevel, c))) return false;
+    }
+    return true;
   }
 
   // ---- the solution list, its duals and ray ----
@@ -319,6 +414,7 @@ class resreader {
     state.haveduals =
         !lines_.failed() && current.view().substr(0, 32) == " >>> Corresponding dual solution";
     if (!state.haveduals) {
+      if (!lines_.failed()) lines_.putback(current);
       nodual();
       return true;
     }
@@ -376,7 +472,10 @@ class resreader {
   bool ray() {
     std::string_view line;
     if (!lines_.skip(2) || !lines_.next(line)) return true;
-    if (line.substr(0, raylabel.size()) != raylabel) return true;
+    if (line.substr(0, raylabel.size()) != raylabel) {
+      lines_.putback(line);
+      return true;
+    }
     if (!lines_.skip(2)) return false;
     for (std::int32_t i = 0; i < state.baronvarseq; ++i) {
       if (!lines_.next(line)) return false;
@@ -573,45 +672,6 @@ class resreader {
 
 resresult readres(const resultfiles& files, const resinput& in) {
   return resreader(files, in).run();
-}
-
-std::unique_ptr<dctmdodef::tdctreader> loaddict() {
-  q5rt::sstr msg;
-  auto dict = std::make_unique<dctmdodef::tdctreader>(msg);
-  if (!msg.empty()) {
-    gclogstat("*** Could not load dictionary library. Skipping all vrk options");
-    gclogstat(q5rt::concat("*** MSG: ", msg));
-    return nullptr;
-  }
-  const q5rt::sstr file = gcdata::mymodel.dictfile;
-  if (dict->dctloadex(file, msg) != 0) {
-    gclogstat(q5rt::concat("*** Could not open dictfile ", file, " Skipping all vrk options"));
-    gclogstat(q5rt::concat("*** ", msg));
-    return nullptr;
-  }
-  return dict;
-}
-
-q5rt::sstr dictname(dctmdodef::tdctreader& dict, bool isrow, std::int32_t index) {
-  std::int32_t sym = 0, dim = 0;
-  std::int32_t uels[20] = {};
-  const int found = isrow ? dict.dctrowuels(index - 1, sym, uels, dim)
-                          : dict.dctcoluels(index - 1, sym, uels, dim);
-  q5rt::sstr text;
-  if (found != 0 || dict.dctsymname(sym, text) != 0) return {};
-  if (dim <= 0) return text;
-  text.append_cut("(");
-  for (std::int32_t k = 0; k < dim && k < 20; ++k) {
-    char quote = ' ';
-    q5rt::sstr label;
-    (void)dict.dctuellabel(uels[k], &quote, label);
-    if (k > 0) text.append_cut(",");
-    if (quote != ' ') text.append_cut(std::string_view(&quote, 1));
-    text.append_cut(label);
-    if (quote != ' ') text.append_cut(std::string_view(&quote, 1));
-  }
-  text.append_cut(")");
-  return text;
 }
 
 }  // namespace gcbaron

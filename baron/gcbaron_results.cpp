@@ -3,24 +3,18 @@
 // phase one and the release of the run's option set and maps.
 #include "baron/gcbaron_results.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <charconv>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "baron/gcbaron.h"
 #include "baron/gcbaron_resfile.h"
+#include "baron/gcbaron_resultkit.h"
 #include "baron/gcbaron_rowlevels.h"
 #include "baron/optbaron.h"
-#include "frame/q5rtnum.h"
-#include "frame/q5utils.h"
 #include "frame/statlib.h"
 #include "frame/strutilx.h"
 #include "frame/strutilx_numbers.h"
@@ -31,192 +25,25 @@
 
 namespace gcbaron {
 
-// ---- reading ----
-
-linereader::~linereader() { close(); }
-
-void linereader::close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
-}
-
-// A result file is opened without waiting (a pipe that nobody writes would hold the open
-// for ever) and read only when it is a regular file: anything else cannot be BARON's
-// answer and fails as a file that cannot be opened (EISDIR for a folder, else ENXIO).
-int linereader::open(std::string_view path, std::int64_t limit) {
-  settext({}, limit);
-  const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
-  }
-  file_ = ::fdopen(fd, "rb");
-  if (file_ == nullptr) {
-    const int rc = errno;
-    ::close(fd);
-    return rc;
-  }
-  buf_.resize(buffersize);
-  (void)fill();
-  return readerror_ != 0 ? EIO : 0;
-}
-
-void linereader::settext(std::string text, std::int64_t limit) {
-  close();
-  buf_ = std::move(text);
-  pos_ = 0;
-  end_ = buf_.size();
-  used_ = 0;
-  limit_ = limit;
-  failed_ = toolarge_ = false;
-  readerror_ = 0;
-}
-
-// Moves the unread bytes to the front of the buffer and reads more behind them; false when
-// nothing came (the end of the file, or a read error, which closes it).
-bool linereader::fill() {
-  if (file_ == nullptr) return false;
-  if (pos_ > 0) {
-    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
-    end_ -= pos_;
-    pos_ = 0;
-  }
-  const std::size_t want = buf_.size() - end_;
-  errno = 0;
-  const std::size_t n = std::fread(buf_.data() + end_, 1, want, file_);
-  end_ += n;
-  if (n < want) {
-    if (std::ferror(file_) != 0) readerror_ = errno != 0 ? errno : EIO;
-    close();
-  }
-  return n > 0;
-}
-
-bool linereader::stop(bool toolarge) {
-  failed_ = true;
-  toolarge_ = toolarge_ || toolarge;
-  close();
-  return false;
-}
-
-bool linereader::next(std::string_view& line) {
-  if (failed_ || readerror_ != 0) return stop(false);
-  std::size_t scanned = pos_;  // no line end before here
-  const char* nl = nullptr;
-  bool longline = false;
-  while (true) {
-    nl = static_cast<const char*>(std::memchr(buf_.data() + scanned, '\n', end_ - scanned));
-    if (nl != nullptr || file_ == nullptr) break;
-    if (end_ - pos_ >= buf_.size()) {
-      longline = true;
-      break;
-    }
-    const std::size_t seen = end_ - pos_;
-    if (!fill()) break;
-    scanned = pos_ + seen;
-  }
-  std::int64_t length = 0;  // of the line, its line end included
-  if (longline) {
-    // Keeps the start that a line can use and drops the rest up to the line end.
-    long_.assign(buf_.data() + pos_, maxline + 1);
-    while (nl == nullptr) {
-      length += static_cast<std::int64_t>(end_ - pos_);
-      pos_ = end_;
-      if (used_ + length > limit_) return stop(true);
-      if (!fill()) break;
-      nl = static_cast<const char*>(std::memchr(buf_.data() + pos_, '\n', end_ - pos_));
-    }
-  }
-  if (readerror_ != 0) return stop(false);
-  if (!longline && nl == nullptr && pos_ >= end_) return stop(false);  // the end of the text
-  const std::size_t lineend = nl != nullptr ? static_cast<std::size_t>(nl - buf_.data()) : end_;
-  length += static_cast<std::int64_t>(lineend - pos_) + (nl != nullptr ? 1 : 0);
-  if (used_ + length > limit_) return stop(true);
-  used_ += length;
-  line = longline ? std::string_view(long_) : std::string_view(buf_.data() + pos_, lineend - pos_);
-  pos_ = nl != nullptr ? lineend + 1 : end_;
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (line.size() > maxline) line = line.substr(0, maxline);
-  return true;
-}
-
-bool linereader::skip(std::int64_t n) {
-  std::string_view line;
-  for (std::int64_t k = 0; k < n; ++k) {
-    if (!next(line)) return false;
-  }
-  return true;
-}
-
-namespace {
-
-// The token before the first blank (all of the line when it holds none); line keeps the
-// trimmed rest.
-void cuttoken(q5rt::sstr& token, q5rt::sstr& line) {
-  const std::string_view text = line;
-  const std::size_t blank = text.find(' ');
-  if (blank == std::string_view::npos) {
-    token = line;
-    line.clear();
-    return;
-  }
-  token.assign_cut(text.substr(0, blank));
-  const q5rt::sstr rest = q5rt::sstr::cut(q5rt::trim(text.substr(blank)));
-  line = rest;
-}
-
-}  // namespace
-
-void couldnotopen(std::string_view path, int rc) {
-  gcdata::gclogstat(q5rt::concat("*** could not open file ", path));
-  gcdata::gclogstat(
-      q5rt::concat("*** RC=", strutilx::inttostrw(rc, 0), " ", q5rt::syserrortext(rc)));
-}
-
-void couldnotread(std::string_view path, const linereader& f) {
-  if (f.toolarge()) {
-    gcdata::gclogstat(q5rt::concat("*** could not read file ", path, ": larger than ",
-                                   strutilx::inttostrw(f.limit(), 0), " bytes"));
-    return;
-  }
-  gcdata::gclogstat(q5rt::concat("*** could not read file ", path));
-  gcdata::gclogstat(q5rt::concat("*** RC=", strutilx::inttostrw(f.readerror(), 0), " ",
-                                 q5rt::syserrortext(f.readerror())));
-}
-
-bool baronreal(std::string_view text, double& value) {
-  q5rt::sstr t = q5rt::sstr::cut(text);
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == 'D' || t[i] == 'd') t[i] = 'E';
-  }
-  std::int32_t code = 0;
-  q5rt::Q5_Val_dd(t, value, code);
-  if (std::isfinite(value)) return code == 0;
-  value = 0;  // beyond the double range: no number either
-  return false;
-}
-
-std::int32_t nexti(std::int32_t& value, q5rt::sstr& token, q5rt::sstr& line) {
-  cuttoken(token, line);
-  std::int32_t code = 0;
-  value = q5rt::Q5_Val_SPD(token, code);
-  return code == 0 ? 0 : notanumber;
-}
-
-std::int32_t nextr(double& value, q5rt::sstr& token, q5rt::sstr& line) {
-  cuttoken(token, line);
-  return baronreal(token, value) ? 0 : notanumber;
-}
-
 namespace {
 
 using gcdata::gclogstat;
+using gcdata::headitem3;
+using gcdata::headitem6;
+using gcdata::headobjective;
+using gcdata::headtime;
+using gcdata::tailbound;
+using gcdata::tailiterations;
 using zlmspecs::modelstatus;
 using zlmspecs::solvestatus;
 
 q5rt::sstr num(std::int64_t v) { return strutilx::inttostrw(v, 0); }
+template <typename code>
+requires std::is_enum_v<code> q5rt::sstr num(code c) { return num(static_cast<std::int64_t>(c)); }
+template <typename code>
+bool oneof(code c, std::initializer_list<code> set) {
+  return std::find(set.begin(), set.end(), c) != set.end();
+}
 // A real as the reports write it; the not-available value as "NA".
 q5rt::sstr real(double v) {
   return v == zlmspecs::valna ? q5rt::sstr::cut("NA") : strutilx::dbltostr(v);
@@ -226,8 +53,8 @@ q5rt::sstr real(double v) {
 struct timvalues {
   double zlbest = zlmspecs::valna;
   double zub = zlmspecs::valna;
-  std::int32_t barstatus = 0;
-  std::int32_t modelstatus = 0;
+  baronsolverstatus barstatus{};
+  baronmodelstatus baronmodel{};
   std::int32_t missingbnd = 0;
   std::int32_t itera = 0;
   std::int32_t nodeopt = 0;
@@ -252,17 +79,17 @@ class postrun {
     start();
     if (!readtim()) return false;
     bool mapping = true;
-    if (!copysum() && t_.barstatus == 4 && t_.modelstatus == 5) {
+    if (!copysum() && parsingtimeout()) {
       gclogstat("*** Time limit exceeded in parsing phase.");
       gcdata::gcsetstatus(solvestatus::resourceinterrupt, modelstatus::nosolutionreturned);
-      t_.modelstatus = 6;
+      t_.baronmodel = baronmodelstatus::nosolution;
       mapping = false;
     }
     if (mapping) {
       mapsolverstatus();
       mapmodelstatus();
     }
-    const resresult res = readres(files_, {t_.modelstatus, candidate_, t_.nodeopt, t_.zub});
+    const resresult res = readres(files_, {t_.baronmodel, candidate_, t_.nodeopt, t_.zub});
     outofrange_ += res.outofrange;
     rowsoutofrange_ = res.rowsoutofrange;
     if (res.outcome == resoutcome::stop) return false;
@@ -302,6 +129,12 @@ class postrun {
     if (outofrange == 0) return;
     gclogstat(q5rt::concat("*** ", num(outofrange), outofrange == 1 ? " value" : " values",
                            " of BARON's answer at or above 1E300 set to +INF"));
+  }
+
+  // BARON's time ran out before it had a model status.
+  bool parsingtimeout() const {
+    return t_.barstatus == baronsolverstatus::timelimit &&
+           t_.baronmodel == baronmodelstatus::unknown;
   }
 
   bool discrete() const {
@@ -367,19 +200,22 @@ class postrun {
     echo(" zub        = ", real(t_.zub));
     m_.tailinfo[tailbound] = firstok ? ordinary(t_.zlbest, outofrange_) : zlmspecs::valna;
 
-    const bool barok = nexti(t_.barstatus, token, line) == 0;
+    std::int32_t code = 0;
+    const bool barok = nexti(code, token, line) == 0;
+    t_.barstatus = baronsolverstatus{code};
     echo(" barstatus  = ", num(t_.barstatus));
     if (!barok) {
       gclogstat("*** could not extract Baron Status code");
       gcdata::gcsetstatus(solvestatus::solverfailure, modelstatus::errorunknown);
-      t_.barstatus = 7;
+      t_.barstatus = baronsolverstatus::insufficientmemorytoinitialize;  // a solver failure
     }
-    const bool modelok = nexti(t_.modelstatus, token, line) == 0;
-    echo(" modelstatus= ", num(t_.modelstatus));
+    const bool modelok = nexti(code, token, line) == 0;
+    t_.baronmodel = baronmodelstatus{code};
+    echo(" modelstatus= ", num(t_.baronmodel));
     if (!modelok) {
       gclogstat("*** could not extract Model Status code");
       gcdata::gcsetstatus(solvestatus::solverfailure, modelstatus::errorunknown);
-      t_.modelstatus = 5;
+      t_.baronmodel = baronmodelstatus::unknown;
     }
     if (nexti(t_.missingbnd, token, line) != 0) t_.missingbnd = -2;
     echo(" missingbnd = ", num(t_.missingbnd));
@@ -418,7 +254,7 @@ class postrun {
     linereader f;
     const int rc = f.open(sumpath_, files_.sumlimit);
     if (rc != 0) {
-      if (t_.barstatus != 10 && !(t_.barstatus == 4 && t_.modelstatus == 5))
+      if (t_.barstatus != baronsolverstatus::syntaxerror && !parsingtimeout())
         couldnotopen(sumpath_, rc);
       return false;
     }
@@ -446,41 +282,41 @@ class postrun {
 
   void mapsolverstatus() {
     switch (t_.barstatus) {
-      case 1:
-      case 12:
+      case baronsolverstatus::normalcompletion:
+      case baronsolverstatus::userheuristictermination:
         solvestat_ = solvestatus::normalcompletion;
         break;
-      case 2:
+      case baronsolverstatus::insufficientmemoryfornodes:
         solvestat_ = solvestatus::terminatedbysolver;
         break;
-      case 3:
+      case baronsolverstatus::iterationlimit:
         solvestat_ = solvestatus::iterationinterrupt;
         break;
-      case 4:
+      case baronsolverstatus::timelimit:
         solvestat_ = solvestatus::resourceinterrupt;
         break;
-      case 5:
+      case baronsolverstatus::numericalsensitivity:
         solvestat_ = solvestatus::normalcompletion;
         gclogstat("--- Numerical difficulties in final local search");
         candidate_ = discrete() ? modelstatus::integersolution : modelstatus::feasiblesolution;
         break;
-      case 6:
+      case baronsolverstatus::userinterruption:
         solvestat_ = solvestatus::userinterrupt;
         break;
-      case 7:
+      case baronsolverstatus::insufficientmemorytoinitialize:
         solvestat_ = solvestatus::solverfailure;
         break;
-      case 8:
+      case baronsolverstatus::unknown:
         solvestat_ = solvestatus::solverfailure;
         gclogstat("*** BARON development exit barstatus=8");
         gclogstat(q5rt::concat("*** report to ", gcdata::supportaddress));
         break;
-      case 9:
+      case baronsolverstatus::terminatedbybaron:
         solvestat_ = solvestatus::terminatedbysolver;
         gclogstat("*** terminated by BARON barstatus=9");
         gclogstat("*** inspect listing file carefully");
         break;
-      case 10:
+      case baronsolverstatus::syntaxerror:
         solvestat_ = solvestatus::solverfailure;
         gclogstat("*** BARON syntax errors barstatus=10");
         gclogstat(q5rt::concat("*** report to ", gcdata::supportaddress));
@@ -489,43 +325,45 @@ class postrun {
         solvestat_ = solvestatus::solverfailure;
         gclogstat(q5rt::concat("*** unknown barstatus code= ", num(t_.barstatus), " on ", sumpath_,
                                " file"));
-        t_.barstatus = 9;
+        t_.barstatus = baronsolverstatus::terminatedbybaron;
         break;
     }
   }
 
   void mapmodelstatus() {
-    std::int32_t& ms = t_.modelstatus;
-    if (ms >= 1 && ms <= 4) {
+    baronmodelstatus& ms = t_.baronmodel;
+    if (oneof(ms, {baronmodelstatus::optimal, baronmodelstatus::infeasible,
+                   baronmodelstatus::unbounded, baronmodelstatus::intermediatefeasible})) {
       statlib::gcstat(" reset missingbounds to 0");
       t_.missingbnd = 0;
     }
-    bool mayhavesolution = ms == 1 || ms == 3 || ms == 4;
+    bool mayhavesolution = oneof(ms, {baronmodelstatus::optimal, baronmodelstatus::unbounded,
+                                      baronmodelstatus::intermediatefeasible});
     switch (ms) {
-      case 1:
+      case baronmodelstatus::optimal:
         break;
-      case 2:
+      case baronmodelstatus::infeasible:
         gcdata::gcsetstatus(solvestat_, modelstatus::infeasiblenosolution);
         break;
-      case 3:
+      case baronmodelstatus::unbounded:
         candidate_ = modelstatus::unbounded;
         break;
-      case 4:
+      case baronmodelstatus::intermediatefeasible:
         candidate_ = discrete() ? modelstatus::integersolution : modelstatus::feasiblesolution;
-        ms = 1;
+        ms = baronmodelstatus::optimal;
         break;
-      case 5:
-        if (t_.barstatus == 1) {
+      case baronmodelstatus::unknown:
+        if (t_.barstatus == baronsolverstatus::normalcompletion) {
           if (t_.missingbnd != 0) gclogstat("*** Bounds too wide - model status uncertain");
           gcdata::gcsetstatus(solvestat_, modelstatus::nosolutionreturned);
-        } else if (t_.barstatus == 4) {
+        } else if (t_.barstatus == baronsolverstatus::timelimit) {
           gclogstat("*** Time or user interrupt, gap calculations");
           gclogstat("*** are invalid because of an incomplete solution.");
           solvestat_ = solvestatus::userinterrupt;
           candidate_ = modelstatus::feasiblesolution;
-          ms = 1;
+          ms = baronmodelstatus::optimal;
           mayhavesolution = true;
-        } else if (t_.barstatus == 10) {
+        } else if (t_.barstatus == baronsolverstatus::syntaxerror) {
           gclogstat("*** no solution found barstatus=10");
           gcdata::gcsetstatus(solvestat_, modelstatus::nosolutionreturned);
         } else {
@@ -533,13 +371,13 @@ class postrun {
           gcdata::gcsetstatus(solvestat_, modelstatus::errorunknown);
         }
         break;
-      case 6:
+      case baronmodelstatus::nosolution:
         gcdata::gcsetstatus(solvestat_, candidate_);
         break;
       default:
         gclogstat(
             q5rt::concat("*** unknown modelstatus code= ", num(ms), " on ", sumpath_, " file"));
-        ms = 5;
+        ms = baronmodelstatus::unknown;
         gcdata::gcsetstatus(solvestat_, modelstatus::errorunknown);
         break;
     }
@@ -563,7 +401,7 @@ class postrun {
     const bool known = t_.zlbest != zlmspecs::valna && t_.zub != zlmspecs::valna;
     double absgap = known ? std::fabs(t_.zlbest - t_.zub) : zlmspecs::valna;
     if ((m_.modeltype == ctvproc::proc_lp || m_.modeltype == ctvproc::proc_rmip) &&
-        t_.modelstatus == 1) {
+        t_.baronmodel == baronmodelstatus::optimal) {
       absgap = 0;
       t_.zlbest = t_.zub;
     }
@@ -636,42 +474,6 @@ class postrun {
 };
 
 }  // namespace
-
-namespace {
-
-// The bound that the environment sets for every result file: a whole number of bytes above
-// 0 in decimal digits; 0 when it sets none. Any other value, empty included, is named in a
-// warning and the built-in bounds stay.
-std::int64_t environmentlimit() {
-  if (!q5utils::q5issetenv(maxresultvar)) return 0;
-  char text[256];
-  const std::uint32_t n = q5utils::q5getenvpc(maxresultvar, text, sizeof text);
-  const bool fits = n < sizeof text;
-  const std::string_view value(text, fits ? n : 0);
-  std::int64_t limit = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
-  if (fits && ec == std::errc{} && end == value.data() + value.size() && limit > 0) return limit;
-  gcdata::gclogstat(q5rt::concat("*** Warning: ", maxresultvar, "=\"",
-                                 fits ? value : std::string_view("(over 255 characters)"),
-                                 "\" is not a number of bytes above 0: the built-in bounds apply"));
-  return 0;
-}
-
-}  // namespace
-
-resultfiles resultfilesof(const optbaron::toptconvert& bo) {
-  resultfiles f;
-  if (const std::int64_t limit = environmentlimit(); limit > 0)
-    f.timlimit = f.reslimit = f.sumlimit = limit;
-  f.tim = bo.getactual(optbaron::ixtim);
-  f.res = bo.getactual(optbaron::ixres);
-  f.sum = bo.getactual(optbaron::ixsum);
-  f.solutionfiles = bo.getdefined(optbaron::ixsolprefix);
-  f.prefix = bo.getactual(optbaron::ixsolprefix);
-  f.optca = bo.getnumber(optbaron::ixepsa);
-  f.optcr = bo.getnumber(optbaron::ixepsr);
-  return f;
-}
 
 bool readresults(const resultfiles& files) { return postrun(files).run(); }
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "baron/gcbaron.h"
-#include "baron/gcbaron_resfile.h"
-#include "baron/gcbaron_results.h"
+#include "baron/gcbaron_dict.h"
+#include "baron/gcbaron_resultkit.h"
 #include "frame/strutilx_numbers.h"
 #include "funclib/ctvnew.h"
 #include "funclib/evalnew.h"

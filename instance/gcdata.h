@@ -107,6 +107,13 @@ class elemstore {
   std::size_t next_ = 1;
 };
 
+// The slots of headinfo (solution-file head items 3 to 6) and tailinfo (tail items 1, 2, 3
+// and 5 to 12; there is no item 4) that the result reader fills.
+inline constexpr std::size_t headitem3 = 0, headtime = 1, headobjective = 2, headitem6 = 3;
+inline constexpr std::size_t headslots = 4;
+inline constexpr std::size_t tailiterations = 0, tailbound = 3;
+inline constexpr std::size_t tailslots = 11;
+
 struct tmodel {
   // ---- counts, model and options (control loading) ----
   std::int32_t rows = 0;
@@ -228,8 +235,8 @@ struct tmodel {
   std::int32_t ctlint24 = 0;
   std::int32_t solvestat = 0;
   std::int32_t modelstat = 0;
-  std::array<double, 4> headinfo{};   // solution-file head items 3..6
-  std::array<double, 11> tailinfo{};  // tail items 1, 2, 3, 5, ..., 12
+  std::array<double, headslots> headinfo{};  // slots above
+  std::array<double, tailslots> tailinfo{};
   std::vector<std::int32_t> defrowlist;
   std::vector<std::int32_t> defcollist;
   std::int32_t defcount = 0;

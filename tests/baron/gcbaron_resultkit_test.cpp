@@ -1,5 +1,5 @@
 // The tokens of BARON's tim line and the line reader of its result files.
-#include "baron/gcbaron_results.h"
+#include "baron/gcbaron_resultkit.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
