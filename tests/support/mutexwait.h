@@ -19,8 +19,9 @@ enum class guard { lib, obj, except };
 
 template <typename Loader>
 [[nodiscard]] auto* mutexof(const Loader& loader, guard g) {
-  return g == guard::lib ? loader.libmutex() : g == guard::obj ? loader.objmutex()
-                                                               : loader.exceptmutex();
+  return g == guard::lib   ? loader.libmutex()
+         : g == guard::obj ? loader.objmutex()
+                           : loader.exceptmutex();
 }
 
 template <typename Mutex>
