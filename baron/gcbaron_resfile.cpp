@@ -211,7 +211,7 @@ class resreader {
   void setlevel(std::int32_t c, double v) {
     element(m_.collevel, c) = v;
     if (in_.candidate == zlmspecs::modelstatus::unbounded && std::fabs(v) >= unboundedlevel)
-      element(m_.colstatus, c) = 3;
+      element(m_.colstatus, c) = gcdata::statusunbounded;
   }
 
   // The eliminated objective variable's value.
@@ -219,7 +219,7 @@ class resreader {
     if (state.objreform <= 0 || !validcol(m_.objvar)) return;
     setlevel(m_.objvar, v);
     element(m_.colmarginal, m_.objvar) = 0;
-    element(m_.colbasis, m_.objvar) = 2;
+    element(m_.colbasis, m_.objvar) = gcdata::basisbasic;
   }
 
   // A value from column 15 of a list line; none, and a report, when it is no number.
@@ -355,11 +355,13 @@ class resreader {
     nodual();
     state.haveduals = false;
     for (std::int32_t i = 0; i < state.baronvarseq; ++i)
-      element(m_.colbasis, state.baronvartozolm[static_cast<std::size_t>(i)]) = 3;
+      element(m_.colbasis, state.baronvartozolm[static_cast<std::size_t>(i)]) =
+          gcdata::basissuperbasic;
     for (std::int32_t i = 0; i < state.baronequseq; ++i)
-      element(m_.rowbasis, state.baronequtozolm[static_cast<std::size_t>(i)]) = 3;
+      element(m_.rowbasis, state.baronequtozolm[static_cast<std::size_t>(i)]) =
+          gcdata::basissuperbasic;
     for (const auto& [c, v] : p.values) {
-      if (c != 0) element(m_.colstatus, c) = 0;  // the marks of the listed point's levels
+      if (c != 0) element(m_.colstatus, c) = gcdata::statusnormal;  // the listed point's marks
     }
     setblock(p);
     result_.zub = *objective;
@@ -441,7 +443,8 @@ class resreader {
       const std::optional<double> dual = listvalue(line, "dual");
       const double v = dual ? ordinary(*dual, result_.outofrange) : zlmspecs::valna;
       element(m_.colmarginal, c) = v;
-      if (v == 0 && element(m_.coltype, c) == zlmspecs::colcont) element(m_.colbasis, c) = 2;
+      if (v == 0 && element(m_.coltype, c) == zlmspecs::colcont)
+        element(m_.colbasis, c) = gcdata::basisbasic;
     }
     if (!lines_.skip(std::int64_t{state.phaseonevariables} + 1)) return false;
     for (std::int32_t i = 0; i < state.baronequseq; ++i) {
@@ -457,7 +460,7 @@ class resreader {
         v = zlmspecs::valna;
       }
       element(m_.rowmarginal, r) = v;
-      if (v == 0) element(m_.rowbasis, r) = 2;
+      if (v == 0) element(m_.rowbasis, r) = gcdata::basisbasic;
     }
     if (state.objreform > 0 && validrow(m_.objrow)) {
       const double coefficient = gcutil::getobjjacval();
@@ -485,7 +488,9 @@ class resreader {
         gclogstat(q5rt::concat("*** bad variable ray on ", path_, " file: ", text));
         v = 0;
       }
-      if (v != 0) element(m_.colstatus, state.baronvartozolm[static_cast<std::size_t>(i)]) = 3;
+      if (v != 0)
+        element(m_.colstatus, state.baronvartozolm[static_cast<std::size_t>(i)]) =
+            gcdata::statusunbounded;
     }
     return true;
   }

@@ -49,6 +49,11 @@ q5rt::sstr real(double v) {
   return v == zlmspecs::valna ? q5rt::sstr::cut("NA") : strutilx::dbltostr(v);
 }
 
+// The level of a column until BARON's answer gives one.
+constexpr double levelpreset = 88888;
+// The evaluation error lines of one run that the log shows.
+constexpr std::int32_t evalerrorlines = 5;
+
 // The values of the tim line.
 struct timvalues {
   double zlbest = zlmspecs::valna;
@@ -109,15 +114,12 @@ class postrun {
   }
 
   // The model status keeps the solver status as set.
-  void setmodelstatus(modelstatus ms) {
-    gcdata::gcsetstatus(static_cast<solvestatus>(m_.solvestat), ms);
-  }
+  void setmodelstatus(modelstatus ms) { gcdata::gcsetstatus(m_.solvestat, ms); }
 
   // A CNS model whose solution BARON found.
   bool solved() const {
-    const auto ms = static_cast<modelstatus>(m_.modelstat);
-    return ms == modelstatus::optimal || ms == modelstatus::locallyoptimal ||
-           ms == modelstatus::feasiblesolution || ms == modelstatus::integersolution;
+    return oneof(m_.modelstat, {modelstatus::optimal, modelstatus::locallyoptimal,
+                                modelstatus::feasiblesolution, modelstatus::integersolution});
   }
 
   // The column levels as Zolm reads them, last, since the row levels are computed from
@@ -145,10 +147,10 @@ class postrun {
 
   void start() {
     state.evalerrors = 0;
-    state.evalerrormax = 5;
+    state.evalerrormax = evalerrorlines;
     mathnew::linklogerror(state.mnrec, &logmatherror);
-    gcdata::gcallocsolution(3);  // every basis indicator 3
-    m_.collevel.assign(static_cast<std::size_t>(m_.cols), 88888);
+    gcdata::gcallocsolution(gcdata::basissuperbasic);
+    m_.collevel.assign(static_cast<std::size_t>(m_.cols), levelpreset);
     m_.colmarginal.assign(static_cast<std::size_t>(m_.cols), 0);
     m_.rowmarginal.assign(static_cast<std::size_t>(m_.rows), 0);
     for (const std::size_t k : {headitem3, headtime, headobjective})
@@ -459,7 +461,7 @@ class postrun {
       const bool violated = (type == zlmspecs::rowe && std::fabs(d) >= 1e-6) ||
                             (type == zlmspecs::rowg && d <= -1e-6) ||
                             (type == zlmspecs::rowl && d >= 1e-6);
-      if (violated) m_.rowstatus[i] = 2;
+      if (violated) m_.rowstatus[i] = gcdata::statusinfeasible;
     }
   }
 
