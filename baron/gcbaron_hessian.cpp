@@ -37,7 +37,7 @@ enum class outcome { written, notopened, failed };
 outcome writecode(std::string_view name, hessiancounts& n) {
   const gcdata::tmodel& m = gcdata::mymodel;
   std::int32_t rc = 0;
-  gdutils::modfileptr h = gdutils::cwcod(rc, m.filetype, name);
+  gdutils::modfileptr h = gdutils::cwcodnew(rc, m.filetype, name);
   if (!h) {
     cannotopen("hessian file", name, rc);
     return outcome::notopened;

@@ -56,9 +56,9 @@ bool writemap(q5rt::textfile& f, std::string_view name) {
 }
 
 bool writemapfile(std::string_view name) {
-  if (!remove(name, "old map file")) return false;
+  if (!gcutil::freescratch("map file", name)) return false;
   q5rt::textfile f;
-  if (gcutil::open4write(f, name, "") == 0) (void)writemap(f, name);
+  if (gcutil::open4create(f, name) == 0) (void)writemap(f, name);
   return true;
 }
 

@@ -209,35 +209,44 @@ bool filenameoptions(const optbaron::toptconvert& bo) {
   return true;
 }
 
-// The files that the link writes before BARON runs and that BARON writes: a named pipe under
-// one of these names (or a link to one) would make the writer wait for a reader for ever, the
-// link on the input file or the map, BARON on a result file while the link waits for BARON.
-// False, with a line naming the first one, when a pipe stands there.
-bool nopipes(const optbaron::toptconvert& bo) {
-  struct target {
-    std::string_view what;
-    q5rt::sstr name;
-  };
-  std::vector<target> targets = {{"BARON input file", bo.getactual(optbaron::ixbarname)},
-                                 {"map file", gcutil::scratchname("bavemap")}};
-  if (bo.getnumber(optbaron::ixhessian) != 0) {
-    targets.push_back({"hessian file", bo.getactual(optbaron::ixhessinst)});
-    targets.push_back({"hessian control file", bo.getactual(optbaron::ixhessctrl)});
+struct runfile {
+  std::string_view what;
+  q5rt::sstr name;
+};
+
+// The files that the run creates for itself before BARON starts, under the one rule of
+// gcutil::freescratch: their names are freed before anything is written, so that what stands
+// there refuses the run before a byte of it is written.
+bool freeownfiles(const std::vector<runfile>& files) {
+  for (const runfile& f : files) {
+    if (!gcutil::freescratch(f.what, f.name)) return false;
   }
-  targets.push_back({"result file", bo.getactual(optbaron::ixtim)});
-  targets.push_back({"result file", bo.getactual(optbaron::ixres)});
-  targets.push_back({"result file", bo.getactual(optbaron::ixsum)});
-  for (const target& t : targets) {
+  return true;
+}
+
+std::vector<runfile> ownfiles(const optbaron::toptconvert& bo) {
+  std::vector<runfile> files = {{"BARON input file", bo.getactual(optbaron::ixbarname)},
+                                {"map file", gcutil::scratchname("bavemap")}};
+  if (bo.getnumber(optbaron::ixhessian) != 0)
+    files.push_back({"hessian file", bo.getactual(optbaron::ixhessinst)});
+  return files;
+}
+
+// The files that BARON writes and the user's hessian control file, which keep whatever stands
+// under their names: a named pipe there (or a link to one) would make the writer wait for a
+// reader for ever, BARON on a result file while the link waits for BARON. False, with a line
+// naming the first one, when a pipe stands there.
+bool nopipes(const optbaron::toptconvert& bo) {
+  std::vector<runfile> files;
+  if (bo.getnumber(optbaron::ixhessian) != 0)
+    files.push_back({"hessian control file", bo.getactual(optbaron::ixhessctrl)});
+  for (const std::uint8_t ix : {optbaron::ixtim, optbaron::ixres, optbaron::ixsum})
+    files.push_back({"result file", bo.getactual(ix)});
+  for (const runfile& f : files) {
     std::error_code ec;
-    if (t.name.empty() || !std::filesystem::is_fifo(std::filesystem::status(t.name.str(), ec)))
+    if (f.name.empty() || !std::filesystem::is_fifo(std::filesystem::status(f.name.str(), ec)))
       continue;
-    // The reason first: the log cuts long lines.
-    std::string text = "*** Cannot use the ";
-    text.append(t.what)
-        .append(", a named pipe on which the run would wait for ever: \"")
-        .append(t.name)
-        .append("\"");
-    log(text);
+    gcutil::cannotuse(f.what, gcutil::pipewait, f.name);
     return false;
   }
   return true;
@@ -317,6 +326,9 @@ std::int32_t prepare(std::string& execline) {
   if (!scratchnamesfit()) return 1;
   if (m.modeltype == ctvproc::proc_qcp || m.modeltype == ctvproc::proc_miqcp ||
       m.modeltype == ctvproc::proc_rmiqcp) {
+    if (!freeownfiles({{"quadratic check's listing", gcutil::scratchname(gcutil::qmakerlisting)},
+                       {"quadratic check's data file", gcutil::scratchname(gcutil::qmakerdata)}}))
+      return 1;
     if (gcutil::gcqmaker(gcutil::scratchname("zolmq"), true) != 0) return 1;
   }
   optbaron::toptconvert& bo = optbaron::boinit();
@@ -326,6 +338,7 @@ std::int32_t prepare(std::string& execline) {
   if (!filenameoptions(bo)) return 1;
   if (!quotablepaths(bo)) return 1;
   if (!nopipes(bo)) return 1;
+  if (!freeownfiles(ownfiles(bo))) return 1;
   if (state.optphaseone != 0) {
     log(q5rt::concat("--- Solving PhaseOne problem of type ",
                      strutilx::inttostrw(state.optphaseone, 0)));
@@ -342,7 +355,7 @@ std::int32_t prepare(std::string& execline) {
   const std::int32_t modeltype = m.modeltype;
   if (m.relaxed != 0) m.modeltype = ctvproc::proc_rminlp;
   q5rt::textfile input;
-  if (gcutil::open4write(input, bo.getactual(optbaron::ixbarname), "") != 0) {
+  if (gcutil::open4create(input, bo.getactual(optbaron::ixbarname)) != 0) {
     m.modeltype = modeltype;
     gcdata::gcsetstatus(zlmspecs::solvestatus::capabilityproblems,
                         zlmspecs::modelstatus::nosolutionreturned);

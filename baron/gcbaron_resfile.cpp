@@ -2,11 +2,13 @@
 // report with the model's names and one data-exchange file per solution.
 #include "baron/gcbaron_resfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baron/gcbaron.h"
@@ -80,6 +82,11 @@ class reslines {
   // The next line, valid up to the next read; false at the end of the file, beyond its
   // bound or after a read error, and for every read after that.
   bool next(std::string_view& line) {
+    if (again_) {
+      again_ = false;
+      line = kept_;
+      return true;
+    }
     if (at_ < head_.size()) {
       line = head_[at_++];
       return true;
@@ -94,12 +101,19 @@ class reslines {
     }
     return true;
   }
+  // The next read gives line again (a line read ahead that another step reads).
+  void putback(std::string_view line) {
+    kept_.assign(line);
+    again_ = true;
+  }
   [[nodiscard]] bool failed() const { return failed_; }
 
  private:
   linereader& f_;
   std::vector<std::string> head_;
   std::size_t at_ = 0;
+  std::string kept_;
+  bool again_ = false;
   bool failed_ = false;
 };
 
@@ -124,7 +138,9 @@ class resreader {
     statlib::gcstat("");
     state.haveduals = false;
     const bool listed =
-        in_.nodeopt >= -2 && (in_.modelstatus == 1 || in_.modelstatus == 3 || in_.modelstatus == 4);
+        in_.nodeopt >= -2 && (in_.baronmodel == baronmodelstatus::optimal ||
+                              in_.baronmodel == baronmodelstatus::unbounded ||
+                              in_.baronmodel == baronmodelstatus::intermediatefeasible);
     std::string_view line;
     while (true) {
       if (!lines_.next(line)) return notextracted();
@@ -144,8 +160,10 @@ class resreader {
     }
     // What was read stands only when the file could be read as far as it was needed.
     if (f_.broken()) return notextracted();
+    bestofseveral();
     dict_.reset();
-    if (in_.modelstatus == 1 || in_.modelstatus == 3) {
+    if (in_.baronmodel == baronmodelstatus::optimal ||
+        in_.baronmodel == baronmodelstatus::unbounded) {
       result_.outcome = in_.nodeopt < -2 ? resoutcome::nosolution : resoutcome::solutionread;
     }
     return result_;
@@ -193,7 +211,7 @@ class resreader {
   void setlevel(std::int32_t c, double v) {
     element(m_.collevel, c) = v;
     if (in_.candidate == zlmspecs::modelstatus::unbounded && std::fabs(v) >= unboundedlevel)
-      element(m_.colstatus, c) = 3;
+      element(m_.colstatus, c) = gcdata::statusunbounded;
   }
 
   // The eliminated objective variable's value.
@@ -201,7 +219,7 @@ class resreader {
     if (state.objreform <= 0 || !validcol(m_.objvar)) return;
     setlevel(m_.objvar, v);
     element(m_.colmarginal, m_.objvar) = 0;
-    element(m_.colbasis, m_.objvar) = 2;
+    element(m_.colbasis, m_.objvar) = gcdata::basisbasic;
   }
 
   // A value from column 15 of a list line; none, and a report, when it is no number.
@@ -214,10 +232,37 @@ class resreader {
     return std::nullopt;
   }
 
-  // ---- the single best-solution block ----
+  // ---- the best-solution block ----
+  // Its values in the file's order: a column and its level, or column 0 and the value of
+  // the objective line.
+  struct blockpoint {
+    std::vector<std::pair<std::int32_t, double>> values;
+    [[nodiscard]] std::optional<double> objective() const {
+      std::optional<double> v;
+      for (const auto& [c, level] : values) {
+        if (c == 0) v = level;
+      }
+      return v;
+    }
+  };
+
+  // The single block, the file's answer.
   bool block(std::string_view head) {
     gclogstat(q5rt::concat("---  ", head));
     if (!lines_.skip(2)) return false;
+    blockpoint p;
+    const bool read = readblock(p, true);
+    setblock(p);
+    if (!read) return false;
+    result_.rowsoutofrange = evaleqs(dict_.get());
+    result_.solutions = 1;
+    return true;
+  }
+
+  // The block's lines after its head and two header lines. A line that names no column of
+  // the model ends the reading with false; aloud, with the lines that say so and the
+  // failed-read status. A value that is no number is 99999 with a line; quiet, false.
+  bool readblock(blockpoint& p, bool aloud) {
     bool closed = false;  // the objective line, BARON's last line of the block, was read
     std::string_view raw;
     while (lines_.next(raw)) {
@@ -229,7 +274,16 @@ class resreader {
       if (line.empty()) continue;
       if (line.starts_with(objectivelabel)) {
         closed = true;
-        blockobjective(q5rt::trim(line.substr(objectivelabel.size())));
+        const std::string_view text = q5rt::trim(line.substr(objectivelabel.size()));
+        double v = 0;
+        if (!baronreal(text, v)) {
+          if (!aloud) return false;
+          if (state.objreform <= 0) continue;  // the line serves only the eliminated variable
+          gclogstat(q5rt::concat("*** bad value field ", text));
+          gclogstat("    objective value set to 99999");
+          v = badlevel;
+        }
+        p.values.emplace_back(0, v);
         continue;
       }
       const std::string_view name =
@@ -246,6 +300,7 @@ class resreader {
         const bool isnumber = columnname && integer(number, c);
         if (!isnumber && number.empty()) break;
         if (!isnumber || !validcol(c)) {
+          if (!aloud) return false;
           gclogstat(
               q5rt::concat(isnumber ? "*** bad column index in " : "*** cannot decode ", number));
           gcdata::gcsetstatus(zlmspecs::solvestatus::solverfailure,
@@ -259,28 +314,68 @@ class resreader {
           blank == std::string_view::npos ? std::string_view{} : line.substr(0, blank);
       double v = 0;
       if (!baronreal(text, v)) {
+        if (!aloud) return false;
         gclogstat(q5rt::concat("*** bad value field ", text));
         v = badlevel;
       }
-      setlevel(c, v);
+      p.values.emplace_back(c, v);
     }
-    if (lines_.failed() && !closed) return false;
-    result_.rowsoutofrange = evaleqs(dict_.get());
-    result_.solutions = 1;
-    return true;
+    return !lines_.failed() || closed;
   }
 
-  void blockobjective(std::string_view text) {
-    if (state.objreform <= 0) return;
-    double v = 0;
-    if (!baronreal(text, v)) {
-      gclogstat(q5rt::concat("*** bad value field ", text));
-      gclogstat("    objective value set to 99999");
-      v = badlevel;
+  // The block's values into the model record: the levels, and the eliminated objective
+  // variable's value from the objective line.
+  void setblock(const blockpoint& p) {
+    for (const auto& [c, v] : p.values) {
+      if (c != 0) {
+        setlevel(c, v);
+      } else if (state.objreform > 0 && validcol(m_.objvar)) {
+        setobjective(v);
+        m_.headinfo[gcdata::headobjective] = ordinary(v);
+      }
     }
-    if (!validcol(m_.objvar)) return;
-    setobjective(v);
-    m_.headinfo[gcdata::headobjective] = ordinary(v);
+  }
+
+  // After a list of several points: BARON's best-solution block further on, when it gives
+  // another point than the last one listed, is the model's solution (levels and objective).
+  // Its marginals are not available: the duals printed belong to the last point listed. A
+  // block that cannot be read as a whole leaves the list's answer.
+  void bestofseveral() {
+    if (result_.solutions < 2) return;
+    std::string_view line;
+    bool found = false;
+    while (!found && lines_.next(line)) found = line.substr(0, 10) == "The best s";
+    blockpoint p;
+    if (!found || !lines_.skip(2) || !readblock(p, false) || f_.broken()) return;
+    const std::optional<double> objective = p.objective();
+    if (!objective || sameaslast(p)) return;
+    gclogstat(
+        "*** The best solution found is not the last one listed: it is the model's solution, "
+        "without marginals");
+    nodual();
+    state.haveduals = false;
+    for (std::int32_t i = 0; i < state.baronvarseq; ++i)
+      element(m_.colbasis, state.baronvartozolm[static_cast<std::size_t>(i)]) =
+          gcdata::basissuperbasic;
+    for (std::int32_t i = 0; i < state.baronequseq; ++i)
+      element(m_.rowbasis, state.baronequtozolm[static_cast<std::size_t>(i)]) =
+          gcdata::basissuperbasic;
+    for (const auto& [c, v] : p.values) {
+      if (c != 0) element(m_.colstatus, c) = gcdata::statusnormal;  // the listed point's marks
+    }
+    setblock(p);
+    result_.zub = *objective;
+  }
+
+  // The block gives the point that the list left in the record.
+  bool sameaslast(const blockpoint& p) const {
+    const auto near = [](double a, double b) {
+      return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+    };
+    for (const auto& [c, v] : p.values) {
+      if (!near(v, c == 0 ? result_.zub : element(m_.collevel, c))) return false;
+    }
+    return true;
   }
 
   // ---- the solution list, its duals and ray ----
@@ -321,6 +416,7 @@ class resreader {
     state.haveduals =
         !lines_.failed() && current.view().substr(0, 32) == " >>> Corresponding dual solution";
     if (!state.haveduals) {
+      if (!lines_.failed()) lines_.putback(current);
       nodual();
       return true;
     }
@@ -347,7 +443,8 @@ class resreader {
       const std::optional<double> dual = listvalue(line, "dual");
       const double v = dual ? ordinary(*dual, result_.outofrange) : zlmspecs::valna;
       element(m_.colmarginal, c) = v;
-      if (v == 0 && element(m_.coltype, c) == zlmspecs::colcont) element(m_.colbasis, c) = 2;
+      if (v == 0 && element(m_.coltype, c) == zlmspecs::colcont)
+        element(m_.colbasis, c) = gcdata::basisbasic;
     }
     if (!lines_.skip(std::int64_t{state.phaseonevariables} + 1)) return false;
     for (std::int32_t i = 0; i < state.baronequseq; ++i) {
@@ -363,7 +460,7 @@ class resreader {
         v = zlmspecs::valna;
       }
       element(m_.rowmarginal, r) = v;
-      if (v == 0) element(m_.rowbasis, r) = 2;
+      if (v == 0) element(m_.rowbasis, r) = gcdata::basisbasic;
     }
     if (state.objreform > 0 && validrow(m_.objrow)) {
       const double coefficient = gcutil::getobjjacval();
@@ -378,7 +475,10 @@ class resreader {
   bool ray() {
     std::string_view line;
     if (!lines_.skip(2) || !lines_.next(line)) return true;
-    if (line.substr(0, raylabel.size()) != raylabel) return true;
+    if (line.substr(0, raylabel.size()) != raylabel) {
+      lines_.putback(line);
+      return true;
+    }
     if (!lines_.skip(2)) return false;
     for (std::int32_t i = 0; i < state.baronvarseq; ++i) {
       if (!lines_.next(line)) return false;
@@ -388,7 +488,9 @@ class resreader {
         gclogstat(q5rt::concat("*** bad variable ray on ", path_, " file: ", text));
         v = 0;
       }
-      if (v != 0) element(m_.colstatus, state.baronvartozolm[static_cast<std::size_t>(i)]) = 3;
+      if (v != 0)
+        element(m_.colstatus, state.baronvartozolm[static_cast<std::size_t>(i)]) =
+            gcdata::statusunbounded;
     }
     return true;
   }

@@ -3,7 +3,7 @@
 // one data-exchange file per solution.
 //
 // Usage:
-//   const gcbaron::resresult r = gcbaron::readres(files, {modelstatus, candidate, nodeopt, zub});
+//   const gcbaron::resresult r = gcbaron::readres(files, {baronmodel, candidate, nodeopt, zub});
 //   if (r.outcome == gcbaron::resoutcome::solutionread) ...
 #pragma once
 
@@ -18,7 +18,8 @@ enum class resoutcome : std::uint8_t { stop, nosolution, solutionread };
 
 // What the status mapping hands the res reader.
 struct resinput {
-  std::int32_t modelstatus = 0;  // BARON's model status as mapped (4 has become 1)
+  // BARON's model status as mapped (intermediate feasible has become optimal).
+  baronmodelstatus baronmodel = baronmodelstatus::unknown;
   zlmspecs::modelstatus candidate = zlmspecs::modelstatus::errornosolution;  // of the mapping
   std::int32_t nodeopt = 0;
   double zub = 0;  // the tim file's objective value

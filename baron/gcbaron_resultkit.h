@@ -26,6 +26,32 @@ class toptconvert;
 
 namespace gcbaron {
 
+// BARON's own codes in its tim file, named as BARON's documentation names them: the solver
+// status (barstatus) and the model status. Other numbers can stand there too; the result
+// reader reports them as unknown.
+enum class baronsolverstatus : std::int32_t {
+  normalcompletion = 1,
+  insufficientmemoryfornodes = 2,
+  iterationlimit = 3,
+  timelimit = 4,
+  numericalsensitivity = 5,
+  userinterruption = 6,
+  insufficientmemorytoinitialize = 7,
+  unknown = 8,
+  terminatedbybaron = 9,
+  syntaxerror = 10,
+  licensingerror = 11,
+  userheuristictermination = 12,
+};
+enum class baronmodelstatus : std::int32_t {
+  optimal = 1,  // within the tolerances
+  infeasible = 2,
+  unbounded = 3,
+  intermediatefeasible = 4,
+  unknown = 5,
+  nosolution = 6,  // an error: no solution
+};
+
 inline constexpr std::int32_t notanumber = 9999;
 inline constexpr std::size_t maxline = 255;  // longer lines of the result files are cut
 

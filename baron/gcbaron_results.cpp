@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "baron/gcbaron.h"
@@ -36,17 +38,28 @@ using zlmspecs::modelstatus;
 using zlmspecs::solvestatus;
 
 q5rt::sstr num(std::int64_t v) { return strutilx::inttostrw(v, 0); }
+template <typename code>
+requires std::is_enum_v<code> q5rt::sstr num(code c) { return num(static_cast<std::int64_t>(c)); }
+template <typename code>
+bool oneof(code c, std::initializer_list<code> set) {
+  return std::find(set.begin(), set.end(), c) != set.end();
+}
 // A real as the reports write it; the not-available value as "NA".
 q5rt::sstr real(double v) {
   return v == zlmspecs::valna ? q5rt::sstr::cut("NA") : strutilx::dbltostr(v);
 }
 
+// The level of a column until BARON's answer gives one.
+constexpr double levelpreset = 88888;
+// The evaluation error lines of one run that the log shows.
+constexpr std::int32_t evalerrorlines = 5;
+
 // The values of the tim line.
 struct timvalues {
   double zlbest = zlmspecs::valna;
   double zub = zlmspecs::valna;
-  std::int32_t barstatus = 0;
-  std::int32_t modelstatus = 0;
+  baronsolverstatus barstatus{};
+  baronmodelstatus baronmodel{};
   std::int32_t missingbnd = 0;
   std::int32_t itera = 0;
   std::int32_t nodeopt = 0;
@@ -71,17 +84,17 @@ class postrun {
     start();
     if (!readtim()) return false;
     bool mapping = true;
-    if (!copysum() && t_.barstatus == 4 && t_.modelstatus == 5) {
+    if (!copysum() && parsingtimeout()) {
       gclogstat("*** Time limit exceeded in parsing phase.");
       gcdata::gcsetstatus(solvestatus::resourceinterrupt, modelstatus::nosolutionreturned);
-      t_.modelstatus = 6;
+      t_.baronmodel = baronmodelstatus::nosolution;
       mapping = false;
     }
     if (mapping) {
       mapsolverstatus();
       mapmodelstatus();
     }
-    const resresult res = readres(files_, {t_.modelstatus, candidate_, t_.nodeopt, t_.zub});
+    const resresult res = readres(files_, {t_.baronmodel, candidate_, t_.nodeopt, t_.zub});
     outofrange_ += res.outofrange;
     rowsoutofrange_ = res.rowsoutofrange;
     if (res.outcome == resoutcome::stop) return false;
@@ -101,15 +114,12 @@ class postrun {
   }
 
   // The model status keeps the solver status as set.
-  void setmodelstatus(modelstatus ms) {
-    gcdata::gcsetstatus(static_cast<solvestatus>(m_.solvestat), ms);
-  }
+  void setmodelstatus(modelstatus ms) { gcdata::gcsetstatus(m_.solvestat, ms); }
 
   // A CNS model whose solution BARON found.
   bool solved() const {
-    const auto ms = static_cast<modelstatus>(m_.modelstat);
-    return ms == modelstatus::optimal || ms == modelstatus::locallyoptimal ||
-           ms == modelstatus::feasiblesolution || ms == modelstatus::integersolution;
+    return oneof(m_.modelstat, {modelstatus::optimal, modelstatus::locallyoptimal,
+                                modelstatus::feasiblesolution, modelstatus::integersolution});
   }
 
   // The column levels as Zolm reads them, last, since the row levels are computed from
@@ -123,6 +133,12 @@ class postrun {
                            " of BARON's answer at or above 1E300 set to +INF"));
   }
 
+  // BARON's time ran out before it had a model status.
+  bool parsingtimeout() const {
+    return t_.barstatus == baronsolverstatus::timelimit &&
+           t_.baronmodel == baronmodelstatus::unknown;
+  }
+
   bool discrete() const {
     return (m_.modeltype == ctvproc::proc_mip || m_.modeltype == ctvproc::proc_minlp ||
             m_.modeltype == ctvproc::proc_miqcp) &&
@@ -131,10 +147,10 @@ class postrun {
 
   void start() {
     state.evalerrors = 0;
-    state.evalerrormax = 5;
+    state.evalerrormax = evalerrorlines;
     mathnew::linklogerror(state.mnrec, &logmatherror);
-    gcdata::gcallocsolution(3);  // every basis indicator 3
-    m_.collevel.assign(static_cast<std::size_t>(m_.cols), 88888);
+    gcdata::gcallocsolution(gcdata::basissuperbasic);
+    m_.collevel.assign(static_cast<std::size_t>(m_.cols), levelpreset);
     m_.colmarginal.assign(static_cast<std::size_t>(m_.cols), 0);
     m_.rowmarginal.assign(static_cast<std::size_t>(m_.rows), 0);
     for (const std::size_t k : {headitem3, headtime, headobjective})
@@ -186,19 +202,22 @@ class postrun {
     echo(" zub        = ", real(t_.zub));
     m_.tailinfo[tailbound] = firstok ? ordinary(t_.zlbest, outofrange_) : zlmspecs::valna;
 
-    const bool barok = nexti(t_.barstatus, token, line) == 0;
+    std::int32_t code = 0;
+    const bool barok = nexti(code, token, line) == 0;
+    t_.barstatus = baronsolverstatus{code};
     echo(" barstatus  = ", num(t_.barstatus));
     if (!barok) {
       gclogstat("*** could not extract Baron Status code");
       gcdata::gcsetstatus(solvestatus::solverfailure, modelstatus::errorunknown);
-      t_.barstatus = 7;
+      t_.barstatus = baronsolverstatus::insufficientmemorytoinitialize;  // a solver failure
     }
-    const bool modelok = nexti(t_.modelstatus, token, line) == 0;
-    echo(" modelstatus= ", num(t_.modelstatus));
+    const bool modelok = nexti(code, token, line) == 0;
+    t_.baronmodel = baronmodelstatus{code};
+    echo(" modelstatus= ", num(t_.baronmodel));
     if (!modelok) {
       gclogstat("*** could not extract Model Status code");
       gcdata::gcsetstatus(solvestatus::solverfailure, modelstatus::errorunknown);
-      t_.modelstatus = 5;
+      t_.baronmodel = baronmodelstatus::unknown;
     }
     if (nexti(t_.missingbnd, token, line) != 0) t_.missingbnd = -2;
     echo(" missingbnd = ", num(t_.missingbnd));
@@ -237,7 +256,7 @@ class postrun {
     linereader f;
     const int rc = f.open(sumpath_, files_.sumlimit);
     if (rc != 0) {
-      if (t_.barstatus != 10 && !(t_.barstatus == 4 && t_.modelstatus == 5))
+      if (t_.barstatus != baronsolverstatus::syntaxerror && !parsingtimeout())
         couldnotopen(sumpath_, rc);
       return false;
     }
@@ -265,41 +284,41 @@ class postrun {
 
   void mapsolverstatus() {
     switch (t_.barstatus) {
-      case 1:
-      case 12:
+      case baronsolverstatus::normalcompletion:
+      case baronsolverstatus::userheuristictermination:
         solvestat_ = solvestatus::normalcompletion;
         break;
-      case 2:
+      case baronsolverstatus::insufficientmemoryfornodes:
         solvestat_ = solvestatus::terminatedbysolver;
         break;
-      case 3:
+      case baronsolverstatus::iterationlimit:
         solvestat_ = solvestatus::iterationinterrupt;
         break;
-      case 4:
+      case baronsolverstatus::timelimit:
         solvestat_ = solvestatus::resourceinterrupt;
         break;
-      case 5:
+      case baronsolverstatus::numericalsensitivity:
         solvestat_ = solvestatus::normalcompletion;
         gclogstat("--- Numerical difficulties in final local search");
         candidate_ = discrete() ? modelstatus::integersolution : modelstatus::feasiblesolution;
         break;
-      case 6:
+      case baronsolverstatus::userinterruption:
         solvestat_ = solvestatus::userinterrupt;
         break;
-      case 7:
+      case baronsolverstatus::insufficientmemorytoinitialize:
         solvestat_ = solvestatus::solverfailure;
         break;
-      case 8:
+      case baronsolverstatus::unknown:
         solvestat_ = solvestatus::solverfailure;
         gclogstat("*** BARON development exit barstatus=8");
         gclogstat(q5rt::concat("*** report to ", gcdata::supportaddress));
         break;
-      case 9:
+      case baronsolverstatus::terminatedbybaron:
         solvestat_ = solvestatus::terminatedbysolver;
         gclogstat("*** terminated by BARON barstatus=9");
         gclogstat("*** inspect listing file carefully");
         break;
-      case 10:
+      case baronsolverstatus::syntaxerror:
         solvestat_ = solvestatus::solverfailure;
         gclogstat("*** BARON syntax errors barstatus=10");
         gclogstat(q5rt::concat("*** report to ", gcdata::supportaddress));
@@ -308,43 +327,45 @@ class postrun {
         solvestat_ = solvestatus::solverfailure;
         gclogstat(q5rt::concat("*** unknown barstatus code= ", num(t_.barstatus), " on ", sumpath_,
                                " file"));
-        t_.barstatus = 9;
+        t_.barstatus = baronsolverstatus::terminatedbybaron;
         break;
     }
   }
 
   void mapmodelstatus() {
-    std::int32_t& ms = t_.modelstatus;
-    if (ms >= 1 && ms <= 4) {
+    baronmodelstatus& ms = t_.baronmodel;
+    if (oneof(ms, {baronmodelstatus::optimal, baronmodelstatus::infeasible,
+                   baronmodelstatus::unbounded, baronmodelstatus::intermediatefeasible})) {
       statlib::gcstat(" reset missingbounds to 0");
       t_.missingbnd = 0;
     }
-    bool mayhavesolution = ms == 1 || ms == 3 || ms == 4;
+    bool mayhavesolution = oneof(ms, {baronmodelstatus::optimal, baronmodelstatus::unbounded,
+                                      baronmodelstatus::intermediatefeasible});
     switch (ms) {
-      case 1:
+      case baronmodelstatus::optimal:
         break;
-      case 2:
+      case baronmodelstatus::infeasible:
         gcdata::gcsetstatus(solvestat_, modelstatus::infeasiblenosolution);
         break;
-      case 3:
+      case baronmodelstatus::unbounded:
         candidate_ = modelstatus::unbounded;
         break;
-      case 4:
+      case baronmodelstatus::intermediatefeasible:
         candidate_ = discrete() ? modelstatus::integersolution : modelstatus::feasiblesolution;
-        ms = 1;
+        ms = baronmodelstatus::optimal;
         break;
-      case 5:
-        if (t_.barstatus == 1) {
+      case baronmodelstatus::unknown:
+        if (t_.barstatus == baronsolverstatus::normalcompletion) {
           if (t_.missingbnd != 0) gclogstat("*** Bounds too wide - model status uncertain");
           gcdata::gcsetstatus(solvestat_, modelstatus::nosolutionreturned);
-        } else if (t_.barstatus == 4) {
+        } else if (t_.barstatus == baronsolverstatus::timelimit) {
           gclogstat("*** Time or user interrupt, gap calculations");
           gclogstat("*** are invalid because of an incomplete solution.");
           solvestat_ = solvestatus::userinterrupt;
           candidate_ = modelstatus::feasiblesolution;
-          ms = 1;
+          ms = baronmodelstatus::optimal;
           mayhavesolution = true;
-        } else if (t_.barstatus == 10) {
+        } else if (t_.barstatus == baronsolverstatus::syntaxerror) {
           gclogstat("*** no solution found barstatus=10");
           gcdata::gcsetstatus(solvestat_, modelstatus::nosolutionreturned);
         } else {
@@ -352,13 +373,13 @@ class postrun {
           gcdata::gcsetstatus(solvestat_, modelstatus::errorunknown);
         }
         break;
-      case 6:
+      case baronmodelstatus::nosolution:
         gcdata::gcsetstatus(solvestat_, candidate_);
         break;
       default:
         gclogstat(
             q5rt::concat("*** unknown modelstatus code= ", num(ms), " on ", sumpath_, " file"));
-        ms = 5;
+        ms = baronmodelstatus::unknown;
         gcdata::gcsetstatus(solvestat_, modelstatus::errorunknown);
         break;
     }
@@ -382,7 +403,7 @@ class postrun {
     const bool known = t_.zlbest != zlmspecs::valna && t_.zub != zlmspecs::valna;
     double absgap = known ? std::fabs(t_.zlbest - t_.zub) : zlmspecs::valna;
     if ((m_.modeltype == ctvproc::proc_lp || m_.modeltype == ctvproc::proc_rmip) &&
-        t_.modelstatus == 1) {
+        t_.baronmodel == baronmodelstatus::optimal) {
       absgap = 0;
       t_.zlbest = t_.zub;
     }
@@ -440,7 +461,7 @@ class postrun {
       const bool violated = (type == zlmspecs::rowe && std::fabs(d) >= 1e-6) ||
                             (type == zlmspecs::rowg && d <= -1e-6) ||
                             (type == zlmspecs::rowl && d >= 1e-6);
-      if (violated) m_.rowstatus[i] = 2;
+      if (violated) m_.rowstatus[i] = gcdata::statusinfeasible;
     }
   }
 

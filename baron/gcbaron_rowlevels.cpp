@@ -73,7 +73,7 @@ std::int32_t evaleqs(dctmdodef::tdctreader* dict) {
     m.rowlevel[k] = level;
     const bool relaxonly =
         k < state.baronequclass.size() && state.baronequclass[k] == classrelaxonly;
-    if (m.rowtype[k] == zlmspecs::rown || relaxonly) m.rowbasis[k] = 2;
+    if (m.rowtype[k] == zlmspecs::rown || relaxonly) m.rowbasis[k] = gcdata::basisbasic;
   }
   return outofrange;
 }

@@ -269,10 +269,12 @@ class writer {
     }
     for (int i = 0; i < optbaron::optioncount; ++i) {
       const auto ix = static_cast<std::uint8_t>(i);
-      if (!bo_->getdefined(ix) || bo_->getgroup(ix) == 9) continue;
-      const std::int32_t type = bo_->gettype(ix);
-      if (type == 0) optionline({bo_->getoptname(ix), ": ", numtext(bo_->getnumber(ix)), ";"});
-      if (type == 1) optionline({bo_->getoptname(ix), ": \"", bo_->getactual(ix), "\";"});
+      if (!bo_->getdefined(ix) || bo_->getgroup(ix) == optbaron::grouplink) continue;
+      const optset::valuekind type = bo_->gettype(ix);
+      if (type == optset::valuenumber)
+        optionline({bo_->getoptname(ix), ": ", numtext(bo_->getnumber(ix)), ";"});
+      if (type == optset::valuetext)
+        optionline({bo_->getoptname(ix), ": \"", bo_->getactual(ix), "\";"});
     }
     if (bo_->getdefined(optbaron::ixsecret)) {
       const std::int32_t n = bo_->optstrcount(optbaron::ixsecret);
@@ -350,7 +352,7 @@ class writer {
     if (reform_) {
       savedtype = coltype(m_.objvar);
       element(m_.coltype, m_.objvar) = excluded;
-      --m_.boundkindcount[0];
+      --m_.boundkindcount[gcdata::kindfree];
     }
     std::int32_t remaining = 0;
     for (std::int32_t c = 1; c <= m_.cols; ++c) remaining += continuous(c) ? 1 : 0;
@@ -371,7 +373,7 @@ class writer {
     }
     if (reform_) {
       element(m_.coltype, m_.objvar) = savedtype;
-      ++m_.boundkindcount[0];
+      ++m_.boundkindcount[gcdata::kindfree];
     }
   }
   // Every continuous column whose lower bound is 0 now, whatever its bound kind at

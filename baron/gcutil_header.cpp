@@ -4,6 +4,7 @@
 
 #include "baron/gcutil.h"
 #include "baron/liutil.h"
+#include "frame/q5utils.h"
 #include "frame/statlib.h"
 #include "frame/strutilx.h"
 #include "frame/strutilx_numbers.h"
@@ -97,11 +98,14 @@ void gcheader(q5rt::textfile& f, std::string_view prefix, std::string_view stamp
   }
 }
 
-int open4write(q5rt::textfile& f, std::string_view name, std::string_view description) {
+namespace {
+
+int openfor(q5rt::textfile& f, std::string_view name, std::string_view description,
+            void (q5rt::textfile::*open)()) {
   int rc = ENOENT;  // an empty name is no file (a text file would take standard output)
   if (!name.empty()) {
     f.assign(name);
-    f.rewrite();
+    (f.*open)();
     rc = f.ioresult();
   }
   if (rc != 0) {
@@ -116,6 +120,38 @@ int open4write(q5rt::textfile& f, std::string_view name, std::string_view descri
   gcdata::addfname(name);
   gcdata::gcmemo(text);
   return 0;
+}
+
+}  // namespace
+
+int open4write(q5rt::textfile& f, std::string_view name, std::string_view description) {
+  return openfor(f, name, description, &q5rt::textfile::rewrite);
+}
+
+int open4create(q5rt::textfile& f, std::string_view name) {
+  return openfor(f, name, "", &q5rt::textfile::create);
+}
+
+void cannotuse(std::string_view what, std::string_view why, std::string_view name) {
+  // The reason first: the log cuts long lines.
+  std::string text = "*** Cannot use the ";
+  text.append(what).append(", ").append(why).append(": \"").append(name).append("\"");
+  gcdata::gclogstat(text);
+}
+
+bool freescratch(std::string_view what, std::string_view name) {
+  std::string_view standing;
+  const int rc = q5utils::q5freename(name, standing);
+  if (rc == 0) return true;
+  if (rc != EEXIST) {
+    gcdata::gclogstat(q5rt::concat("*** Could not remove old ", what, " \"", name,
+                                   "\": ", q5rt::syserrortext(rc)));
+  } else if (standing == q5utils::namedpipe) {
+    cannotuse(what, pipewait, name);
+  } else {
+    cannotuse(what, q5rt::concat(standing, " in its place"), name);
+  }
+  return false;
 }
 
 }  // namespace gcutil

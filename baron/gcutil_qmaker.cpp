@@ -410,13 +410,17 @@ class datafile {
 std::int32_t gcqmaker(std::string_view filename, bool scratchmode) {
   const std::uint64_t started = q5rt::tick_ms();
   const gcdata::tmodel& m = gcdata::mymodel;
-  const q5rt::sstr listingname = scratchmode ? q5rt::concat(m.scrdir, "zolmqzlm.", m.scrext)
-                                             : q5utils::replacefileext(filename, ".zlm");
+  const q5rt::sstr listingname =
+      scratchmode ? scratchname(qmakerlisting) : q5utils::replacefileext(filename, ".zlm");
   const q5rt::sstr dataname =
-      scratchmode ? scratchname("zolmqvrk") : q5utils::replacefileext(filename, ".vrk");
+      scratchmode ? scratchname(qmakerdata) : q5utils::replacefileext(filename, ".vrk");
   q5rt::textfile listing;
   listing.assign(listingname);
-  listing.rewrite();
+  if (scratchmode) {
+    listing.create();  // the run's own file: its name was freed before the check
+  } else {
+    listing.rewrite();
+  }
   if (const int rc = listing.ioresult(); rc != 0) {
     gcdata::gclogstat(q5rt::concat("*** Could not write to Qmaker ", listingname));
     gcdata::gclogstat(q5rt::concat("*** RC=", num(rc), " ", q5rt::syserrortext(rc)));

@@ -12,6 +12,12 @@
 
 namespace gcutil {
 
+// The scratch names of the listing and the data file in scratch mode. The caller frees them
+// (freescratch) before the check: the listing is then created anew, the data file written
+// by the data-exchange library.
+inline constexpr std::string_view qmakerlisting = "zolmqzlm";
+inline constexpr std::string_view qmakerdata = "zolmqvrk";
+
 // The number of rows that are not quadratic (at most 20), or -1 when the listing cannot be
 // opened. In scratch mode the files get scratch names; else the name's extension is
 // replaced by ".zlm" (listing) and ".vrk" (data file).

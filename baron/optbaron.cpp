@@ -9,14 +9,16 @@ namespace optbaron {
 
 namespace {
 
-// Control option k and the option number that receives it, in copy order.
+// Control option k and the option that receives it, in copy order.
 struct zolmcopy {
   std::int32_t key;
-  std::int32_t nr;
+  index ix;
 };
-constexpr zolmcopy zolmcopies[] = {{2, 22},  {5, 28},  {6, 29},  {10, 39}, {11, 40}, {12, 41},
-                                   {13, 42}, {14, 43}, {4, 51},  {7, 55},  {15, 88}, {16, 89},
-                                   {17, 90}, {18, 91}, {19, 92}, {8, 96}};
+constexpr zolmcopy zolmcopies[] = {
+    {2, ixcutoff},         {5, ixepsa},           {6, ixepsr},    {10, ixnumloc},
+    {11, ixlocres},        {12, ixmaxredpass},    {13, ixlbttdo}, {14, ixobttdo},
+    {4, ixmaxiter},        {7, ixmaxtime},        {15, ixdeltaa}, {16, ixdeltar},
+    {17, ixabsconfeastol}, {18, ixrelconfeastol}, {19, ixboxtol}, {8, ixobjreform}};
 
 constexpr std::int32_t firstdotnr = 105;
 
@@ -28,7 +30,7 @@ toptconvert::toptconvert(optdodef::tzlmoptions& options)
 std::int32_t toptconvert::optgetzolm() {
   for (const zolmcopy& c : zolmcopies) {
     double value = 0;
-    if (gcdata::gcgetzolmopt(c.key, value)) setnumbernr(c.nr, value);
+    if (gcdata::gcgetzolmopt(c.key, value)) setnumber(c.ix, value);
   }
   return optreporterrors();
 }

@@ -7,7 +7,7 @@
 //   optbaron::toptconvert& bo = optbaron::boinit();   // halts when no option object
 //   if (bo.optdefine() != 0 || bo.optgetzolm() != 0) fail();
 //   (void)bo.optreadoptions();
-//   double epsa = bo.getnumber(27);
+//   double epsa = bo.getnumber(optbaron::ixepsa);
 //   optbaron::bofini();
 #pragma once
 
@@ -24,14 +24,27 @@ inline constexpr int optioncount = 123;
 
 // Option indices whose role the link fixes.
 enum index : std::uint8_t {
+  ixcutoff = 21,
   ixepsa = 27,
   ixepsr = 28,
   ixsolprefix = 31,
   ixhessian = 33,
   ixinfbnd = 37,
+  ixnumloc = 38,
+  ixlocres = 39,
+  ixmaxredpass = 40,
+  ixlbttdo = 41,
+  ixobttdo = 42,
+  ixmaxiter = 50,
+  ixmaxtime = 54,
   ixnlpsol = 58,
   ixskipstart = 60,
   ixphaseone = 77,
+  ixdeltaa = 87,
+  ixdeltar = 88,
+  ixabsconfeastol = 89,
+  ixrelconfeastol = 90,
+  ixboxtol = 91,
   ixobjreform = 95,
   ixthreads = 100,
   ixlpmode = 103,
@@ -48,6 +61,10 @@ enum index : std::uint8_t {
   ixsecret = 121,
   ixclocktype = 122,
 };
+
+// The option group of what the link and the subsolver bridge use themselves: never written
+// to BARON's input file.
+inline constexpr std::int32_t grouplink = 9;
 
 // Dot-record kinds and their option numbers 105..108.
 enum dotkind : std::int32_t { dotlo = 0, dotup = 1, dotprior = 2, dotequclass = 3 };

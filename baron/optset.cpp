@@ -52,15 +52,15 @@ bool toptset::getdefined2(std::uint8_t index) const {
   return state == 2 || state == 3;
 }
 
-std::int32_t toptset::gettype(std::uint8_t index) const {
+valuekind toptset::gettype(std::uint8_t index) const {
   switch (datatypenr(number(index))) {
     case typeint:
     case typedbl:
-      return 0;
+      return valuenumber;
     case typestr:
-      return 1;
+      return valuetext;
     default:
-      return 2;
+      return valueother;
   }
 }
 

@@ -8,8 +8,8 @@
 // Usage:
 //   optset::toptset set(wrapper, optset::setdesc{"optbaron.def", namemap});
 //   if (set.optdefine() != 0) fail();          // messages are in log and status file
-//   double v = set.getnumber(27);  set.setactual(116, name);
-//   q5rt::sstr name = set.getoptname(27);
+//   double v = set.getnumber(index);  set.setactual(index, name);
+//   q5rt::sstr name = set.getoptname(index);
 //
 // Accessors never fail: an option of another data type reads as 0 or the empty text and
 // ignores a set.
@@ -29,6 +29,8 @@ namespace optset {
 
 // The option library's data types.
 enum datatype : std::int32_t { typeint = 1, typedbl = 2, typestr = 3 };
+// What an option's value is (gettype).
+enum valuekind : std::int32_t { valuenumber, valuetext, valueother };
 
 // The name table of a set whose option numbers are its indices plus one.
 template <std::size_t N>
@@ -54,8 +56,8 @@ class toptset {
   [[nodiscard]] q5rt::sstr getopttext(std::uint8_t index) const;
   [[nodiscard]] bool getdefined(std::uint8_t index) const;
   [[nodiscard]] bool getdefined2(std::uint8_t index) const;
-  // 0 number (integer or double), 1 text, 2 other.
-  [[nodiscard]] std::int32_t gettype(std::uint8_t index) const;
+  // A number (integer or double), a text or other.
+  [[nodiscard]] valuekind gettype(std::uint8_t index) const;
   [[nodiscard]] std::int32_t getgroup(std::uint8_t index) const;
   [[nodiscard]] double getnumber(std::uint8_t index) const;
   void setnumber(std::uint8_t index, double value);

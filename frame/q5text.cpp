@@ -33,6 +33,9 @@ bool system_path(const sstr& name, std::string& path) {
 }
 
 // open() retried after interruptions; -1 with errno on failure.
+// A new file only: nothing that stands under the name is opened, nor followed.
+constexpr int createflags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+
 int open_retry(const std::string& path, int flags) {
   int fd;
   do {
@@ -166,6 +169,12 @@ void textfile::open_file(int flags, mode m) {
 
 void textfile::reset() { open_file(O_RDONLY, mode::input); }
 void textfile::rewrite() { open_file(O_WRONLY | O_CREAT | O_TRUNC, mode::output); }
+void textfile::create() {
+  if (!name_.empty()) return open_file(createflags, mode::output);
+  close();  // a new file has a name: never standard output
+  pending_ = 0;
+  fail(ENOENT);
+}
 void textfile::append() { open_file(O_WRONLY | O_APPEND, mode::output); }
 
 int textfile::flush_output() {
@@ -451,6 +460,8 @@ void untypedfile::reset(std::int32_t recsize) { open_file(O_RDONLY, recsize); }
 void untypedfile::rewrite(std::int32_t recsize) {
   open_file(O_WRONLY | O_CREAT | O_TRUNC, recsize);
 }
+
+void untypedfile::create(std::int32_t recsize) { open_file(createflags, recsize); }
 
 void untypedfile::close() {
   if (fd_ < 0) return;

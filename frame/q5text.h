@@ -70,7 +70,10 @@ class textfile {
   // Opening clears a pending result and leaves the outcome pending (0 = open).
   void reset();    // read an existing file
   void rewrite();  // create or empty, then write
-  void append();   // write at the end of an existing file
+  // Creates a new file and writes: fails (EEXIST) when anything stands under the name, a
+  // symbolic link too, which is never followed.
+  void create();
+  void append();  // write at the end of an existing file
   // Flushes and closes; a failed flush or close is left pending. A closed file: nothing.
   void close();
   // Writes the buffered output to the system (standard output: through C's stdout).
@@ -167,6 +170,7 @@ class untypedfile {
   // Opening clears a pending result and leaves the outcome pending. recsize >= 1.
   void reset(std::int32_t recsize);    // read an existing file
   void rewrite(std::int32_t recsize);  // create or empty, then write
+  void create(std::int32_t recsize);   // a new file, as textfile::create
   void close();
 
   [[nodiscard]] bool is_open() const { return fd_ >= 0; }

@@ -116,6 +116,25 @@ int q5removeplainfile(std::string_view path) {
   return ::unlink(name.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
+int q5freename(std::string_view path, std::string_view& what) {
+  what = {};
+  if (const int rc = q5removeplainfile(path); rc != 0) return rc;
+  struct stat st {};
+  if (::lstat(cstr(path).c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(st.st_mode)) {
+    what = "a folder";
+  } else if (S_ISFIFO(st.st_mode)) {
+    what = namedpipe;
+  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    what = "a device";
+  } else if (S_ISSOCK(st.st_mode)) {
+    what = "a socket";
+  } else {
+    what = "a file";  // put there after the removal
+  }
+  return EEXIST;
+}
+
 // ---- environment ----
 
 bool q5setenv(std::string_view name, std::string_view value) { return setvar(name, value); }

@@ -45,6 +45,13 @@ namespace q5utils {
 // BARON's input and hessian files, the map and the result files. 0, or the system's error
 // number when the name cannot be examined or the file not removed.
 [[nodiscard]] int q5removeplainfile(std::string_view path);
+// The run's rule for a file that it creates anew for itself: what stands under the name goes
+// by the removal rule above; anything else stays. 0 when the name is free then; EEXIST when
+// something else stands there, with what saying which ("a folder", "a named pipe", "a
+// device", "a socket"); or the system's error number when the name cannot be examined or the
+// file not removed. Create the file then with no following of links (textfile::create).
+[[nodiscard]] int q5freename(std::string_view path, std::string_view& what);
+inline constexpr std::string_view namedpipe = "a named pipe";
 
 // ---- environment ----
 

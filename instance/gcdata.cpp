@@ -74,8 +74,8 @@ void gcopenstat() {
 void gcclosestat() { statlib::statusclose(); }
 
 void gcsetstatus(zlmspecs::solvestatus solvestat, zlmspecs::modelstatus modelstat) {
-  mymodel.solvestat = static_cast<std::int32_t>(solvestat);
-  mymodel.modelstat = static_cast<std::int32_t>(modelstat);
+  mymodel.solvestat = solvestat;
+  mymodel.modelstat = modelstat;
 }
 
 namespace {

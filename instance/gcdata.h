@@ -69,6 +69,28 @@ enum boundclass : std::uint8_t {
   boundfixed,  // lower = upper
 };
 
+// Basis indicator of a row or column (rowbasis, colbasis), as the solution file carries it.
+enum basisindicator : std::int32_t {
+  basisatlower,     // nonbasic at its lower bound
+  basisatupper,     // nonbasic at its upper bound
+  basisbasic,       // basic
+  basissuperbasic,  // superbasic, or not known
+};
+
+// Status of a row or column in the solution (rowstatus, colstatus).
+enum solutionstatus : std::int32_t {
+  statusnormal,
+  statusnonoptimal,
+  statusinfeasible,  // a row the solution violates
+  statusunbounded,   // a column along which the objective is unbounded
+};
+
+// Bound kind of a continuous column (colsosset holds it; boundkindcount counts it):
+// positive when its lower bound is 0, negative when its upper bound is 0 or only its
+// upper bound is finite, free otherwise.
+enum boundkind : std::int32_t { kindfree, kindnegative, kindpositive };
+inline constexpr std::size_t boundkinds = kindpositive + 1;
+
 // The Jacobian elements that the row and column lists link: appended one by one, never
 // moved (each block is filled up to its capacity only), in large blocks so that a load
 // makes one allocation per block and not one per few elements.
@@ -152,7 +174,7 @@ struct tmodel {
   std::array<std::int32_t, zlmspecs::rowtype_count> equcount{};  // rows by type
   std::array<std::int32_t, zlmspecs::coltype_count> colcount{};  // columns by type
   std::array<std::int32_t, zlmspecs::coltype_count> fixcount{};  // fixed columns by type
-  std::array<std::int32_t, 3> boundkindcount{};  // continuous columns: free, negative, positive
+  std::array<std::int32_t, boundkinds> boundkindcount{};         // continuous columns by bound kind
 
   // ---- copy of the solver table (control loading) ----
   std::int32_t solvercount = 0;
@@ -168,8 +190,8 @@ struct tmodel {
   std::vector<double> rowlevel;  // empty until gcallocsolution
   // Set by gcallocsolution: a solution is stored (with no rows rowlevel stays empty).
   bool solutionstored = false;
-  std::vector<std::int32_t> rowbasis;   // empty until gcallocsolution
-  std::vector<std::int32_t> rowstatus;  // empty until gcallocsolution
+  std::vector<std::int32_t> rowbasis;   // basisindicator; empty until gcallocsolution
+  std::vector<std::int32_t> rowstatus;  // solutionstatus; empty until gcallocsolution
   std::vector<std::int32_t> rowmatch;
   std::vector<std::int32_t> rowfirstinstr;  // 0 for a linear row
   std::vector<std::int32_t> rowlastinstr;
@@ -186,10 +208,10 @@ struct tmodel {
   std::vector<double> colupper;
   std::vector<double> colmarginal;
   std::vector<std::uint8_t> colboundclass;  // boundclass
-  std::vector<std::int32_t> colbasis;       // empty until gcallocsolution
-  std::vector<std::int32_t> colstatus;      // empty until gcallocsolution
+  std::vector<std::int32_t> colbasis;       // basisindicator; empty until gcallocsolution
+  std::vector<std::int32_t> colstatus;      // solutionstatus; empty until gcallocsolution
   std::vector<double> colpriority;
-  std::vector<std::int32_t> colsosset;
+  std::vector<std::int32_t> colsosset;  // a continuous column's boundkind
   std::vector<elemptr> colfirst;
   std::vector<elemptr> collast;
   std::vector<double> colscale;  // only with scaleopt
@@ -230,8 +252,8 @@ struct tmodel {
   std::int32_t ctlint22 = 0;
   std::int32_t ctlint23 = 0;
   std::int32_t ctlint24 = 0;
-  std::int32_t solvestat = 0;
-  std::int32_t modelstat = 0;
+  zlmspecs::solvestatus solvestat{};
+  zlmspecs::modelstatus modelstat{};
   std::array<double, headslots> headinfo{};  // slots above
   std::array<double, tailslots> tailinfo{};
   std::vector<std::int32_t> defrowlist;

@@ -43,9 +43,9 @@ double objmarginals(const tmodel& m) {
 }
 
 void writehead(gdutils::tmodfile& h, const tmodel& m) {
-  gdutils::wrsolheadtail(h, 1, m.solvestat);
-  gdutils::wrsolheadtail(h, 2, m.modelstat);
-  for (std::int32_t k = 0; k < 4; ++k) {
+  gdutils::wrsolheadtail(h, 1, static_cast<std::int32_t>(m.solvestat));
+  gdutils::wrsolheadtail(h, 2, static_cast<std::int32_t>(m.modelstat));
+  for (std::int32_t k = 0; k < static_cast<std::int32_t>(headslots); ++k) {
     gdutils::wrsolheadtail(h, k + 3, m.headinfo[static_cast<std::size_t>(k)]);
   }
   gdutils::wrsolheadtail(h, 9, objmarginals(m));
@@ -63,11 +63,12 @@ void writetail(gdutils::tmodfile& h, const tmodel& m) {
 // basic.
 void writeunsolved(gdutils::tmodfile& h, const tmodel& m) {
   for (std::int32_t i = 1; i <= m.rows; ++i) {
-    gdutils::wrsolrec(h, 0, 3, 0.0, elementor(m.rowmarginal, i, 0.0));
+    gdutils::wrsolrec(h, statusnormal, basissuperbasic, 0.0, elementor(m.rowmarginal, i, 0.0));
   }
   gdutils::wrsolrowsdone(h);
   for (std::int32_t j = 1; j <= m.cols; ++j) {
-    gdutils::wrsolrec(h, 0, 3, elementor(m.collevel, j, 0.0), elementor(m.colmarginal, j, 0.0));
+    gdutils::wrsolrec(h, statusnormal, basissuperbasic, elementor(m.collevel, j, 0.0),
+                      elementor(m.colmarginal, j, 0.0));
   }
 }
 
@@ -84,20 +85,23 @@ void writesolved(gdutils::tmodfile& h, const tmodel& m, bool scaled) {
         rowofcol[static_cast<std::size_t>(match - 1)] = i;
       }
     }
-    gdutils::wrsolrecex(h, elementor(m.rowstatus, i, 0), elementor(m.rowbasis, i, 0),
-                        elementor(m.rowlevel, i, 0.0), elementor(m.rowmarginal, i, 0.0), scale);
+    gdutils::wrsolrecex(h, elementor(m.rowstatus, i, statusnormal),
+                        elementor(m.rowbasis, i, basisatlower), elementor(m.rowlevel, i, 0.0),
+                        elementor(m.rowmarginal, i, 0.0), scale);
   }
   gdutils::wrsolrowsdone(h);
   for (std::int32_t j = 1; j <= m.cols; ++j) {
     const std::int32_t row = scaled ? rowofcol[static_cast<std::size_t>(j - 1)] : -1;
     const double scale = row > 0 ? elementor(m.rowscale, row, 1.0) : 1.0;
-    gdutils::wrsolrecex(h, elementor(m.colstatus, j, 0), elementor(m.colbasis, j, 0),
-                        elementor(m.collevel, j, 0.0), elementor(m.colmarginal, j, 0.0), scale);
+    gdutils::wrsolrecex(h, elementor(m.colstatus, j, statusnormal),
+                        elementor(m.colbasis, j, basisatlower), elementor(m.collevel, j, 0.0),
+                        elementor(m.colmarginal, j, 0.0), scale);
   }
 }
 
 // Rows and columns are reported only for the model statuses that carry a solution.
-bool reportssolution(std::int32_t modelstat) {
+bool reportssolution(zlmspecs::modelstatus status) {
+  const auto modelstat = static_cast<std::int32_t>(status);
   return modelstat >= 1 && static_cast<std::size_t>(modelstat) < zlmspecs::modelsolution.size() &&
          zlmspecs::modelsolution[static_cast<std::size_t>(modelstat)] != 0;
 }

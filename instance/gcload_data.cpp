@@ -86,8 +86,8 @@ void matrixpresets(tmodel& m) {
 }
 
 void presets(tmodel& m) {
-  m.solvestat = 13;
-  m.modelstat = 13;
+  m.solvestat = zlmspecs::solvestatus::systemfailure;
+  m.modelstat = zlmspecs::modelstatus::errornosolution;
   m.headinfo.fill(zlmspecs::valna);
   m.tailinfo.fill(zlmspecs::valna);
   m.valund = zlmspecs::valund;

@@ -13,11 +13,10 @@ std::uint8_t boundclass(const gcdata::tmodel& m, double lower, double upper) {
   return upper == m.valpin ? gcdata::boundlower : gcdata::boundboth;
 }
 
-// Bound kind of a continuous column: 0 free, 1 negative, 2 positive.
-std::int32_t boundkind(const gcdata::tmodel& m, double lower, double upper) {
-  if (lower == m.valmin) return upper == m.valpin ? 0 : 1;
-  if (lower == 0.0) return 2;
-  return upper == 0.0 ? 1 : 0;
+gcdata::boundkind boundkind(const gcdata::tmodel& m, double lower, double upper) {
+  if (lower == m.valmin) return upper == m.valpin ? gcdata::kindfree : gcdata::kindnegative;
+  if (lower == 0.0) return gcdata::kindpositive;
+  return upper == 0.0 ? gcdata::kindnegative : gcdata::kindfree;
 }
 
 }  // namespace
@@ -31,7 +30,7 @@ void storerow(gcdata::tmodel& m, const gdutils::matrow& r) {
 }
 
 void storecolumn(gcdata::tmodel& m, const gdutils::matcol& c, std::int32_t& fixedcols,
-                 std::array<std::int32_t, 3>& boundkindcount) {
+                 std::array<std::int32_t, gcdata::boundkinds>& boundkindcount) {
   m.coltype.push_back(c.type);
   m.collower.push_back(c.lower);
   m.collevel.push_back(c.level);
@@ -46,7 +45,7 @@ void storecolumn(gcdata::tmodel& m, const gdutils::matcol& c, std::int32_t& fixe
     m.colsosset.push_back(c.sosset);
     return;
   }
-  const std::int32_t kind = boundkind(m, c.lower, c.upper);
+  const gcdata::boundkind kind = boundkind(m, c.lower, c.upper);
   m.colsosset.push_back(kind);
   ++boundkindcount[static_cast<std::size_t>(kind)];
 }

@@ -22,6 +22,6 @@ void storerow(gcdata::tmodel& m, const gdutils::matrow& r);
 // its SOS-set slot), appended: columns are stored in file order. The fixed columns and the
 // bound kinds are counted into the last two. Its Jacobian lists are the caller's.
 void storecolumn(gcdata::tmodel& m, const gdutils::matcol& c, std::int32_t& fixedcols,
-                 std::array<std::int32_t, 3>& boundkindcount);
+                 std::array<std::int32_t, gcdata::boundkinds>& boundkindcount);
 
 }  // namespace gcload::detail

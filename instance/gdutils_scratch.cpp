@@ -109,12 +109,21 @@ std::int32_t openfile(tmodfile& h) {
     h.inend = false;
     return 0;
   }
+  if (h.istext() && h.createnew) {
+    h.text.assign(h.name);
+    h.text.create();
+    return h.text.ioresult();
+  }
   if (h.istext()) {
     (void)gfileopen::grrewrite(h.name, true, h.text, rc);
     return rc;
   }
   h.binary.assign(h.name);
-  h.binary.rewrite(recordsize);
+  if (h.createnew) {
+    h.binary.create(recordsize);
+  } else {
+    h.binary.rewrite(recordsize);
+  }
   return h.binary.ioresult();
 }
 
@@ -278,13 +287,32 @@ bool fail(tmodfile& h, std::string_view text) {
 
 // ---- opening ----
 
-modfileptr openmod(std::int32_t& rc, bool reading, std::int32_t filetype, std::string_view name) {
-  modfileptr h = newhandle(rc, reading, filetype, name);
+namespace {
+
+modfileptr openhandle(std::int32_t& rc, modfileptr h) {
   if (!h) return nullptr;
   rc = openfile(*h);
   h->openrc = rc;
   if (rc != 0) return nullptr;
   return h;
+}
+
+modfileptr writecode(std::int32_t& rc, std::int32_t filetype, std::string_view name,
+                     bool createnew) {
+  if (filetype >= 0 && zlmconf::fttype(filetype) == vrklayout) {
+    q5rt::output().writeln(cannotwritevrkcode);
+    rc = vrkopenfailed;
+    return nullptr;
+  }
+  modfileptr h = newhandle(rc, false, filetype, name);
+  if (h) h->createnew = createnew;
+  return openhandle(rc, std::move(h));
+}
+
+}  // namespace
+
+modfileptr openmod(std::int32_t& rc, bool reading, std::int32_t filetype, std::string_view name) {
+  return openhandle(rc, newhandle(rc, reading, filetype, name));
 }
 
 void setmatflags(tmodfile& h, std::int32_t scaleopt, std::int32_t priorityopt) {
@@ -334,12 +362,11 @@ modfileptr crcod(std::int32_t& rc, std::int32_t filetype, std::string_view name)
 }
 
 modfileptr cwcod(std::int32_t& rc, std::int32_t filetype, std::string_view name) {
-  if (filetype >= 0 && zlmconf::fttype(filetype) == vrklayout) {
-    q5rt::output().writeln(cannotwritevrkcode);
-    rc = vrkopenfailed;
-    return nullptr;
-  }
-  return openmod(rc, false, filetype, name);
+  return writecode(rc, filetype, name, false);
+}
+
+modfileptr cwcodnew(std::int32_t& rc, std::int32_t filetype, std::string_view name) {
+  return writecode(rc, filetype, name, true);
 }
 
 modfileptr crmat(std::int32_t& rc, std::int32_t filetype, std::int32_t scaleopt,

@@ -108,6 +108,7 @@ struct tmodfile {
   bool priority = false;
   bool slacks = false;
   bool reading = false;
+  bool createnew = false;  // writing: a new file only (cwcodnew)
   // undefined, not available, +infinity, -infinity, epsilon, acronym base.
   std::array<double, 6> specials{};
   std::array<unsigned char, 8> cell{};  // the item moved by wrbuf / rdbuf
@@ -150,6 +151,9 @@ using modfileptr = std::unique_ptr<tmodfile>;
 // standard output and no handle (rc vrkopenfailed).
 [[nodiscard]] modfileptr crcod(std::int32_t& rc, std::int32_t filetype, std::string_view name);
 [[nodiscard]] modfileptr cwcod(std::int32_t& rc, std::int32_t filetype, std::string_view name);
+// As cwcod for a file that the run creates for itself: a new file only (no link followed);
+// a name where anything stands fails with EEXIST.
+[[nodiscard]] modfileptr cwcodnew(std::int32_t& rc, std::int32_t filetype, std::string_view name);
 // Matrix file; the scale-values and priority flags follow the scales digit and options.
 [[nodiscard]] modfileptr crmat(std::int32_t& rc, std::int32_t filetype, std::int32_t scaleopt,
                                std::int32_t priorityopt, std::string_view name);

@@ -8,7 +8,8 @@
 //          place in BARON's order, two empty lines and, with a ray, "The above solution was
 //          found along the following unbounded ray:", two lines and one line per variable.
 //   block: "The best solution found is:", two lines, "name lower value upper" per variable,
-//          an empty line, "The above solution has an objective value of: v".
+//          an empty line, "The above solution has an objective value of: v" (the last
+//          solution, or the one the scenario names).
 //   iis:   "IIS contains n rows and m variables", then "name kind" per row and per variable.
 #include "standins/baron/baronresults.h"
 
@@ -95,7 +96,8 @@ void list(std::string& out, const model& m, const outcome& o) {
 
 void block(std::string& out, const model& m, const outcome& o) {
   static const solution none;
-  const solution& s = o.solutions.empty() ? none : o.solutions.back();
+  const std::size_t k = o.best >= 1 && o.best <= o.solutions.size() ? o.best : o.solutions.size();
+  const solution& s = k == 0 ? none : o.solutions[k - 1];
   line(out, "");
   line(out, "The best solution found is:");
   line(out, "");

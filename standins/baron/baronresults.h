@@ -33,7 +33,8 @@ struct outcome {
               nodememmax = "0", cputime = "0.01", walltime = "0.02";
   std::string timline;  // when not empty, the whole tim line in place of the tokens
   form resform = form::both;
-  std::vector<solution> solutions;  // the last one is the block's
+  std::vector<solution> solutions;
+  std::size_t best = 0;  // the block's solution, from 1; 0 (or beyond the list): the last
   bool duals = true;
   std::vector<std::string> vardual, equdual;  // missing ones are "0"
   std::vector<std::string> ray;               // a ray section when not empty

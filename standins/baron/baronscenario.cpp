@@ -91,6 +91,14 @@ bool entry(std::string_view line, scenario& s, std::string& why) {
     s.solutions.push_back({w[1].text, rest(w, 2)});
     return true;
   }
+  if (key == "best") {
+    if (!need(1)) return false;
+    if (!count(w[1].text, s.best) || s.best == 0) {
+      why = "best needs a solution number from 1, found '" + w[1].text + "'";
+      return false;
+    }
+    return true;
+  }
   if (key == "duals") {
     if (n != 1 || w[1].text != "none") {
       why = "duals takes the word none";
@@ -181,6 +189,7 @@ void apply(const scenario& s, baronresults::outcome& o) {
       if (key == timkeys[i]) *field[i] = text;
   }
   o.timline = s.timline;
+  o.best = static_cast<std::size_t>(s.best);
   // Duals or a ray the scenario gives are written, also after an answer without duals.
   if (!s.vardual.empty() || !s.equdual.empty() || !s.ray.empty()) o.duals = true;
   if (s.nodual) o.duals = false;

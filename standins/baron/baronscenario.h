@@ -26,6 +26,7 @@ struct scenario {
   std::string timline;                     // the whole tim line
   std::optional<baronresults::form> resform;
   std::vector<baronresults::solution> solutions;
+  long long best = 0;  // the block's solution; 0: the last
   bool nodual = false;
   std::vector<std::string> vardual, equdual, ray;
   std::vector<baronresults::iisentry> iisrows, iiscols;

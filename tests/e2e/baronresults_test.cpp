@@ -480,6 +480,77 @@ TEST(BaronResults, SolutionsInBaronsOrder) {
   }
 }
 
+// Several points listed: the best-solution block after them names BARON's best. When it
+// repeats an earlier point, that point (levels and objective) is the model's solution,
+// without marginals (the duals printed belong to the last point listed); the listed points
+// still go to the per-solution files.
+TEST(BaronResults, BestOfSeveralListedPoints) {
+  struct row {
+    std::string scenario;
+    std::string status;
+    std::vector<std::string> records;  // rows 1..2, columns 1..3
+    std::string objective;             // head item 5
+    bool noted;                        // the "***" line that the block's point is taken
+    const char* why;
+  };
+  const std::vector<row> rows = {
+      {"best 1\nlower 0\nupper 0\n",
+       "1/1",
+       {"0 2E300 3 0", "0 2E300 3 0", "0 2E300 3 0", "0 2E300 3 0", "0 2E300 3 0"},
+       "0",
+       true,
+       "the block repeats the first point: its levels and objective, marginals NA"},
+      {"duals none\nbest 1\nlower 0\nupper 0\n",
+       "1/1",
+       {"0 2E300 3 0", "0 2E300 3 0", "0 2E300 3 0", "0 2E300 3 0", "0 2E300 3 0"},
+       "0",
+       true,
+       "the same after a list without duals"},
+      {"form list\nlower 0\nupper 0\nresline The best solution found is:\nresline\n"
+       "resline   variable\t\txlo\t\txbest\t\txup\nresline   x1\t\t-1e51\t\t0\t1e51\n"
+       "resline   x2\t\t0\t\t0\t1e51\nresline   x3\t\t-1e51\t\t0\t1e51\nresline\n"
+       "resline The above solution has an objective value of:  0\n",
+       "1/1",
+       {"0 2E300 3 0", "0 2E300 3 0", "0 2E300 3 0", "0 2E300 3 0", "0 2E300 3 0"},
+       "0",
+       true,
+       "the block right after the duals' two empty lines, tab-separated, as BARON writes it"},
+      {"",
+       "1/1",
+       {"0.25 0 2 0", "0 0 2 0", "0.5 0 2 0", "0.5 0 2 0", "0.5 0 2 0"},
+       "0.5",
+       false,
+       "the block repeats the last point: the last point with its duals, as ever"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    modeldesc d = examplemodel();
+    d.dictionary = dictionary;
+    d.options = "SolPrefix sol\n";
+    const resultrun run(d,
+                        "solution 0 0 0 0\nsolution 0.5 0.5 0.5 0.5\nmodelstatus 1\n"
+                        "nodeopt 1\n" +
+                            r.scenario);
+    EXPECT_EQ(run.sol.status(), r.status);
+    for (std::size_t k = 0; k < r.records.size(); ++k)
+      EXPECT_EQ(run.record(k + 1), r.records[k]) << "record " << k + 1;
+    EXPECT_EQ(run.sol.head.at(5), r.objective);
+    run.expectlines(run.log, {"--- Solution 1 = 0", "--- Solution 2 = 0.5",
+                              "Solution      = " + r.objective + "  "});
+    const std::string note = "*** The best solution found is not the last one listed";
+    if (r.noted) {
+      run.expectlines(run.log, {note + ": it is the model's solution, without marginals"});
+    } else {
+      run.expectnoline(run.log, note);
+    }
+    for (int k = 1; k <= 2; ++k) {
+      const auto recs = readvrk(run.dir.file("sol" + std::to_string(k) + ".vrk"));
+      ASSERT_EQ(recs.size(), 3U);
+      EXPECT_EQ(recs[0][0], k == 1 ? 0 : 0.5) << "listed point " << k;
+    }
+  }
+}
+
 TEST(BaronResults, ValuesInBaronsNumberForms) {
   struct row {
     std::string scenario;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "support/modelfiles.h"
@@ -603,18 +604,103 @@ TEST(BaronRun, EmptyRowUsesBaronsFirstVariable) {
   EXPECT_TRUE(has(run.file("model.log"), "model status 4"));
 }
 
-TEST(BaronRun, InputFileThatCannotBeWrittenGivesSixFourteen) {
-  modeldesc d = minlp();
-  testutil::tempdir dir;
-  barontest::writemodel(d, dir.path().string());
-  fs::create_directory(dir.file("mybaron.scr"));  // a folder where the file should go
-  const auto r = testutil::run_program(testutil::baronlink_path(), {"model.ctl"},
-                                       dir.path().string(), testutil::standinenv());
-  EXPECT_EQ(r.exit_code, 0);
-  const std::string log = testutil::read_file(dir.file("model.log"));
-  EXPECT_TRUE(has(log, "*** Could not write  \"" + dir.file("mybaron.scr") + "\"\n*** RC=")) << log;
-  const std::string sol = testutil::read_file(dir.file("model.sol"));
-  EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 6\n2 14");
+// The files of one folder, name and bytes (a folder's as "<folder>", a link's as its target).
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const fs::file_status st = fs::symlink_status(e.path());
+    files[e.path().string()] = fs::is_symlink(st)     ? "-> " + fs::read_symlink(e.path()).string()
+                               : fs::is_directory(st) ? "<folder>"
+                                                      : testutil::read_file(e.path().string());
+  }
+  return files;
+}
+
+// What a test plants under one of the run's own scratch names before the run, and what the
+// run must make of it: a link (to a file, to nothing, to a folder) or a hard link goes and the
+// run goes on with its own new file, never writing through it; a folder or a pipe stays and
+// stops the run before BARON (13/13) with a line that names the file and what stands there.
+// Nothing outside the run's folder changes, and no run waits on a pipe.
+TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
+  enum class plant { link, dangling, hardlink, folderlink, pipe, folder };
+  struct name {
+    const char* file;
+    const char* what;
+  };
+  const name names[] = {{"mybaron.scr", "BARON input file"},
+                        {"hessinst.scr", "hessian file"},
+                        {"bavemap.scr", "map file"},
+                        {"zolmqzlm.scr", "quadratic check's listing"},
+                        {"zolmqvrk.scr", "quadratic check's data file"}};
+  struct row {
+    plant what;
+    const char* refusal;  // the line's reason; nullptr: a normal run
+    const char* why;
+  };
+  const row rows[] = {
+      {plant::link, nullptr, "a link to a file of the user's"},
+      {plant::dangling, nullptr, "a link to nothing: its target is never created"},
+      {plant::hardlink, nullptr, "a hard link: the user's file is never cut"},
+      {plant::folderlink, nullptr, "a link to a folder"},
+      {plant::pipe, "a named pipe on which the run would wait for ever",
+       "a named pipe: the run would wait on it"},
+      {plant::folder, "a folder in its place", "a folder"},
+  };
+  modeldesc d = examplemodel();
+  d.modeltype = ctvproc::proc_qcp;  // the quadratic check writes its two files
+  d.dictionary =
+      "label a\nsymbol x 5 1\nsymbol y 5 0\nsymbol z 5 0\nsymbol e 6 0\nsymbol f 6 0\n"
+      "col x a\ncol y\ncol z\nrow e\nrow f\n";
+  d.options = "Hessian 1\nHessCtrlName hess.ctl\ne.equclass 2\n";
+  for (const name& n : names) {
+    for (const row& r : rows) {
+      SCOPED_TRACE(std::string(n.file) + ": " + r.why);
+      testutil::tempdir outside;
+      testutil::write_file(outside.file("precious"), "the user's own\n");
+      fs::create_directory(outside.file("folder"));
+      const auto before = snapshot(outside.path().string());
+      testutil::tempdir dir;
+      barontest::writemodel(d, dir.path().string());
+      const std::string planted = dir.file(n.file);
+      switch (r.what) {
+        case plant::link:
+          fs::create_symlink(outside.file("precious"), planted);
+          break;
+        case plant::dangling:
+          fs::create_symlink(outside.file("nothing"), planted);
+          break;
+        case plant::hardlink:
+          fs::create_hard_link(outside.file("precious"), planted);
+          break;
+        case plant::folderlink:
+          fs::create_directory_symlink(outside.file("folder"), planted);
+          break;
+        case plant::pipe:
+          ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+          break;
+        case plant::folder:
+          fs::create_directory(planted);
+          break;
+      }
+      const auto run = testutil::run_program_within(60, testutil::baronlink_path(), {"model.ctl"},
+                                                    dir.path().string(), testutil::standinenv());
+      ASSERT_EQ(run.exit_code, 0) << "no wait on a pipe";
+      EXPECT_EQ(snapshot(outside.path().string()), before) << "nothing outside changed";
+      const std::string log = testutil::read_file(dir.file("model.log"));
+      const std::string sol = testutil::read_file(dir.file("model.sol"));
+      if (r.refusal == nullptr) {
+        EXPECT_TRUE(has(log, "BARON stand-in: barstatus")) << log;
+        EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 2\n2 7");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(planted))) << "the run's own file";
+      } else {
+        const std::string line = std::string("*** Cannot use the ") + n.what + ", " + r.refusal +
+                                 ": \"" + planted + "\"\n";
+        EXPECT_TRUE(has(log, line)) << log;
+        EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
+        EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 13\n2 13");
+      }
+    }
+  }
 }
 
 // The control file's scratch folder (a line of its own, the model's folder and a slash)

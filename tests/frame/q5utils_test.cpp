@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "frame/q5text.h"
 #include "support/testpipe.h"
 #include "support/testutil.h"
 
@@ -192,12 +193,17 @@ TEST(Q5Utils, FileOpenModes) {
   EXPECT_EQ(q5utils::q5chmod(dir.file("missing"), 0600), -1);
 }
 
-TEST(Q5Utils, RemovePlainFileLeavesEverythingElseAlone) {
-  namespace fs = std::filesystem;
+// A folder in which a test plants names, and a file of the user's outside it.
+class PlantedNames : public ::testing::Test {
+ protected:
+  PlantedNames() { testutil::write_file(target, "keep me"); }
   testutil::tempdir outside;
   const std::string target = outside.file("target");
-  testutil::write_file(target, "keep me");
   testutil::tempdir dir;
+};
+
+TEST_F(PlantedNames, RemovePlainFileLeavesEverythingElseAlone) {
+  namespace fs = std::filesystem;
   struct row {
     const char* name;
     std::function<void(const std::string&)> make;
@@ -226,6 +232,82 @@ TEST(Q5Utils, RemovePlainFileLeavesEverythingElseAlone) {
 
   fs::create_symlink("loop", dir.file("loop"));  // the name cannot even be examined
   EXPECT_EQ(q5utils::q5removeplainfile(dir.file("loop/x")), ELOOP);
+}
+
+// The rule for a file the run creates for itself: the name is freed by the removal rule,
+// anything else that stands there is named, and the new file is created without following
+// what may have been put there since (a link or a file: EEXIST, its target untouched).
+TEST_F(PlantedNames, FreedNamesGetANewFileAndNothingIsWrittenThrough) {
+  namespace fs = std::filesystem;
+  struct row {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    int rc;
+    const char* what;
+    const char* why;
+  };
+  const row rows[] = {
+      {"regular", [](const std::string& p) { testutil::write_file(p, "old"); }, 0, "",
+       "a regular file goes"},
+      {"link", [&](const std::string& p) { fs::create_symlink(target, p); }, 0, "",
+       "a link goes, its target stays"},
+      {"dangling", [&](const std::string& p) { fs::create_symlink(outside.file("none"), p); }, 0,
+       "", "a link to nothing goes, nothing is created behind it"},
+      {"hard", [&](const std::string& p) { fs::create_hard_link(target, p); }, 0, "",
+       "a hard link goes, the file stays whole"},
+      {"missing", [](const std::string&) {}, 0, "", "nothing there"},
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, EEXIST,
+       "a named pipe", "a pipe stays and is named"},
+      {"folder", [](const std::string& p) { fs::create_directory(p); }, EEXIST, "a folder",
+       "a folder stays and is named"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const std::string path = dir.file(r.name);
+    r.make(path);
+    std::string_view what = "unset";
+    EXPECT_EQ(q5utils::q5freename(path, what), r.rc);
+    EXPECT_EQ(what, r.what);
+    if (r.rc != 0) continue;
+    q5rt::textfile f;
+    f.assign(path);
+    f.create();
+    ASSERT_EQ(f.ioresult(), 0);
+    f.writeln("new");
+    f.close();
+    EXPECT_EQ(f.ioresult(), 0);
+    EXPECT_EQ(testutil::read_file(path), "new\n");
+  }
+  EXPECT_EQ(testutil::read_file(target), "keep me");
+  EXPECT_FALSE(fs::exists(outside.file("none")));
+
+  // Planted after the name was freed: the create fails and follows nothing.
+  for (const auto& plant : {std::function<void(const std::string&)>(
+                                [&](const std::string& p) { fs::create_symlink(target, p); }),
+                            std::function<void(const std::string&)>([&](const std::string& p) {
+                              fs::create_symlink(outside.file("none"), p);
+                            })}) {
+    const std::string path = dir.file("late");
+    std::string_view what;
+    ASSERT_EQ(q5utils::q5freename(path, what), 0);
+    plant(path);
+    q5rt::textfile f;
+    f.assign(path);
+    f.create();
+    EXPECT_EQ(f.ioresult(), EEXIST);
+    q5rt::untypedfile u;
+    u.assign(path);
+    u.create(8);
+    EXPECT_EQ(u.ioresult(), EEXIST);
+  }
+  EXPECT_EQ(testutil::read_file(target), "keep me");
+  EXPECT_FALSE(fs::exists(outside.file("none")));
+
+  q5rt::textfile empty;  // a new file has a name: never standard output
+  empty.assign("");
+  empty.create();
+  EXPECT_EQ(empty.ioresult(), ENOENT);
+  EXPECT_FALSE(empty.is_open());
 }
 
 TEST(Q5Utils, FailedOpenNeverReadsStandardInput) {

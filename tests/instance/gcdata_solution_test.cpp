@@ -198,8 +198,8 @@ TEST_F(WriteSol, RecordsByPath) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.why);
     SetUp();
-    gcdata::mymodel.modelstat = 2;
-    gcdata::mymodel.solvestat = 1;
+    gcdata::mymodel.modelstat = zlmspecs::modelstatus::locallyoptimal;
+    gcdata::mymodel.solvestat = zlmspecs::solvestatus::normalcompletion;
     r.setup(gcdata::mymodel);
     EXPECT_EQ(write(),
               "1 1\n2 2\n3 2E300\n4 2E300\n5 2E300\n6 2E300\n9 1\n0 0\n" + r.records + "0 0\n");
@@ -226,7 +226,7 @@ TEST_F(WriteSol, ModelStatusDecidesWhetherRecordsFollow) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.why);
-    gcdata::mymodel.modelstat = r.modelstat;
+    gcdata::mymodel.modelstat = zlmspecs::modelstatus{r.modelstat};
     const std::string sol = write();
     EXPECT_EQ(sol.find("0 0.25 3 0\n") != std::string::npos, r.records) << sol;
   }
@@ -258,8 +258,8 @@ TEST_F(WriteSol, HeadItemNineFollowsTheObjectiveRowsMarginals) {
 
 TEST_F(WriteSol, BinaryLayoutWholeFile) {
   gcdata::mymodel.filetype = 2;
-  gcdata::mymodel.modelstat = 1;
-  gcdata::mymodel.solvestat = 1;
+  gcdata::mymodel.modelstat = zlmspecs::modelstatus::optimal;
+  gcdata::mymodel.solvestat = zlmspecs::solvestatus::normalcompletion;
   storesolution();
   const std::string sol = write();
   ASSERT_EQ(sol.size(), 800u);

@@ -111,8 +111,8 @@ TEST_F(GcdataTest, SolutionArraysAllocatedOnceStatusesClearedEachTime) {
   EXPECT_EQ(m.rowbasis, (std::vector<std::int32_t>{3, 3, 3}));
   gcdata::gcsetstatus(zlmspecs::solvestatus::normalcompletion,
                       zlmspecs::modelstatus::locallyoptimal);
-  EXPECT_EQ(m.solvestat, 1);
-  EXPECT_EQ(m.modelstat, 2);
+  EXPECT_EQ(m.solvestat, zlmspecs::solvestatus::normalcompletion);
+  EXPECT_EQ(m.modelstat, zlmspecs::modelstatus::locallyoptimal);
   gcdata::addfname("a.lst");
   EXPECT_EQ(gcdata::filelist.back().view(), "a.lst");
 }

@@ -169,8 +169,8 @@ TEST_F(LoadData, WhatTheLoadDerives) {
   tmodel m = control();
   m.headinfo.fill(0);
   ASSERT_EQ(gcload::loadmodel(m), gcload::loadok);
-  EXPECT_EQ(m.solvestat, 13);
-  EXPECT_EQ(m.modelstat, 13);
+  EXPECT_EQ(m.solvestat, zlmspecs::solvestatus::systemfailure);
+  EXPECT_EQ(m.modelstat, zlmspecs::modelstatus::errornosolution);
   EXPECT_EQ(m.headinfo[0], 2e300);
   EXPECT_EQ(m.tailinfo[10], 2e300);
   EXPECT_EQ(m.valmin, 4e300);
@@ -350,8 +350,8 @@ TEST_F(LoadData, BadFilesAreReportedAndFailTheLoad) {
       expected.replace(at, 1, folder);
     EXPECT_NE(out.all().find(expected), std::string::npos) << out.all();
     EXPECT_EQ(out.all().rfind("=C*** ", 0), 0u) << out.all();
-    EXPECT_EQ(m.solvestat, 13);
-    EXPECT_EQ(m.modelstat, 13);
+    EXPECT_EQ(m.solvestat, zlmspecs::solvestatus::systemfailure);
+    EXPECT_EQ(m.modelstat, zlmspecs::modelstatus::errornosolution);
   }
 }
 
@@ -563,8 +563,8 @@ TEST(LoadCut, AFileCutAfterTheControlFileWasRead) {
     statuslines out;
     EXPECT_EQ(gcload::loaddata(), r.rc);
     EXPECT_NE(out.all().find(r.message), std::string::npos) << out.all();
-    EXPECT_EQ(gcdata::mymodel.solvestat, 13);
-    EXPECT_EQ(gcdata::mymodel.modelstat, 13);
+    EXPECT_EQ(gcdata::mymodel.solvestat, zlmspecs::solvestatus::systemfailure);
+    EXPECT_EQ(gcdata::mymodel.modelstat, zlmspecs::modelstatus::errornosolution);
     std::filesystem::current_path(here);
   }
   gcdata::mymodel = gcdata::tmodel{};

@@ -413,8 +413,8 @@ TEST_F(ScrVrk, SolutionsReadBackAsInTheTextLayout) {
     m.colbasis[j] = j == 0 ? 0 : 2;
     m.colstatus[j] = 1;
   }
-  m.solvestat = 1;
-  m.modelstat = 2;
+  m.solvestat = zlmspecs::solvestatus::normalcompletion;
+  m.modelstat = zlmspecs::modelstatus::locallyoptimal;
   auto readall = [](std::int32_t ft, const std::string& name) {
     std::vector<std::string> got;
     std::int32_t rc = -1;

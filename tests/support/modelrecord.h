@@ -50,8 +50,9 @@ inline std::string describe(const gcdata::tmodel& m) {
     }
     s += " last " + std::to_string(m.collast[j] ? m.collast[j]->row : 0);
   }
-  s += "\nfixed " + std::to_string(m.fixedcols) + " status " + std::to_string(m.solvestat) + "/" +
-       std::to_string(m.modelstat);
+  s += "\nfixed " + std::to_string(m.fixedcols) + " status " +
+       std::to_string(static_cast<int>(m.solvestat)) + "/" +
+       std::to_string(static_cast<int>(m.modelstat));
   s += "\nscales ";
   put(m.rowscale), put(m.colscale);
   s += std::to_string(m.scalevalues) + " elements " + std::to_string(m.jacelements.size());
