@@ -148,21 +148,31 @@ void printitem(const char* what, double v, const std::string& text = {}) {
 
 const char* headitemname(std::int32_t index) {
   switch (index) {
-    case 1: return "solver status";
-    case 2: return "model status";
-    case 3: return "head item 3 (unused)";
-    case 4: return "solve time, seconds";
-    case 5: return "objective value";
-    case 6: return "head item 6 (unused)";
-    default: return nullptr;
+    case 1:
+      return "solver status";
+    case 2:
+      return "model status";
+    case 3:
+      return "head item 3 (unused)";
+    case 4:
+      return "solve time, seconds";
+    case 5:
+      return "objective value";
+    case 6:
+      return "head item 6 (unused)";
+    default:
+      return nullptr;
   }
 }
 
 const char* tailitemname(std::int32_t index) {
   switch (index) {
-    case 1: return "iterations";
-    case 5: return "best possible objective (bound)";
-    default: return nullptr;
+    case 1:
+      return "iterations";
+    case 5:
+      return "best possible objective (bound)";
+    default:
+      return nullptr;
   }
 }
 
@@ -207,7 +217,8 @@ void printrecord(const char* kind, std::size_t k, const std::string& name,
 
 bool printrecords(gdutils::tmodfile& h, const names& n, double flag) {
   std::printf("  objective rows carry marginals     %s (head item 9)\n", flag == 1 ? "yes" : "no");
-  std::printf("  basis: 0 at lower bound, 1 at upper bound, 2 basic, 3 between bounds, not basic\n");
+  std::printf(
+      "  basis: 0 at lower bound, 1 at upper bound, 2 basic, 3 between bounds, not basic\n");
   std::printf("  status: 0 normal, 1 not optimal, 2 infeasible, 3 unbounded\n");
   gdutils::solrec r;
   for (std::size_t k = 0; k < n.rows.size(); ++k) {
@@ -255,7 +266,8 @@ int run(int argc, char** argv) {
   if (control.empty()) return failed(why);
   const fs::path absolute = fs::absolute(control);
   q5rt::sstr msg;
-  if (!gcload::loadcontrol(absolute.string(), msg)) return failed("control file " + absolute.string() + ": " + str(msg));
+  if (!gcload::loadcontrol(absolute.string(), msg))
+    return failed("control file " + absolute.string() + ": " + str(msg));
   gcdata::tmodel& m = gcdata::mymodel;
   // Relative names in the control file are the run's: taken from the control file's folder.
   for (q5rt::sstr* name : {&m.statfile, &m.solfile, &m.logfile, &m.dictfile}) {

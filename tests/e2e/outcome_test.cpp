@@ -47,9 +47,12 @@ TEST(Outcome, RefusesWhatNamesNoRun) {
   const std::string outdir = fixture("");
   const std::vector<row> rows = {
       {{}, 2, "usage: outcome <control file | run folder>\n", "no argument"},
-      {{outdir}, 1, "*** outcome: no control file (*.ctl) in " + outdir + "\n",
+      {{outdir},
+       1,
+       "*** outcome: no control file (*.ctl) in " + outdir + "\n",
        "a folder without a control file"},
-      {{outdir + "missing.ctl"}, 1,
+      {{outdir + "missing.ctl"},
+       1,
        "*** outcome: control file " + outdir + "missing.ctl: No such file or directory\n",
        "a control file that is not there"},
   };
@@ -69,9 +72,13 @@ TEST(Outcome, StatusTextsNamesAPairOrSaysItsUsage) {
     const char* why;
   };
   const std::vector<row> rows = {
-      {{"2", "7"}, 0, "solver status 2: Iteration Interrupt\nmodel status 7: Feasible Solution\n",
+      {{"2", "7"},
+       0,
+       "solver status 2: Iteration Interrupt\nmodel status 7: Feasible Solution\n",
        "the stand-in's pair"},
-      {{"13", "99"}, 0, "solver status 13: System Failure\nmodel status 99: (no such status)\n",
+      {{"13", "99"},
+       0,
+       "solver status 13: System Failure\nmodel status 99: (no such status)\n",
        "a number outside the table"},
       {{}, 2, "", "no pair: the usage on standard error"},
       {{"2"}, 2, "", "half a pair"},
