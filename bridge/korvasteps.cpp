@@ -17,8 +17,6 @@
 #include "bridge/bridgelibs.h"
 #include "bridge/solvertable.h"
 
-#define BARONZOLM_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace {
 
 constexpr int msglen = 256;
@@ -436,12 +434,13 @@ std::int32_t solve(baronzolm_state& st, const solveargs& a) {
 
 }  // namespace
 
-BARONZOLM_EXPORT std::int32_t baronzolm_init(void** state, const char* controlFile,
-                                             std::int32_t* out3, std::int32_t* out4,
-                                             std::int32_t* out5, std::int32_t* out6,
-                                             std::int32_t* out7, std::int32_t* solverAvail,
-                                             std::int32_t nSolverAvail, std::int32_t baronDate,
-                                             baronzolm_callback, std::int32_t* out12) {
+extern "C" {
+
+std::int32_t baronzolm_init(void** state, const char* controlFile, std::int32_t* out3,
+                            std::int32_t* out4, std::int32_t* out5, std::int32_t* out6,
+                            std::int32_t* out7, std::int32_t* solverAvail,
+                            std::int32_t nSolverAvail, std::int32_t baronDate, baronzolm_callback,
+                            std::int32_t* out12) {
   try {
     auto* st = new (std::nothrow) baronzolm_state;
     if (state == nullptr) {
@@ -460,14 +459,16 @@ BARONZOLM_EXPORT std::int32_t baronzolm_init(void** state, const char* controlFi
   }
 }
 
-BARONZOLM_EXPORT std::int32_t baronzolm_solveprob(
-    void* state, const std::int32_t* solver, const char* optFile, const char* solverText,
-    const std::int32_t* allContinuous, const double* arg6, const std::int32_t* arg7,
-    const std::int32_t* nodeLimit, const std::int32_t* arg9, const double* arg10,
-    const double* arg11, const double* lower, const double* upper, double* levels,
-    double* marginals, const std::int32_t* wantEquMarginals, double* equMarginals,
-    std::int32_t* modelStat, std::int32_t* solveStat, double* headTail5, double* headTail15,
-    std::int32_t* headTail3, std::int32_t* headTail11) {
+std::int32_t baronzolm_solveprob(void* state, const std::int32_t* solver, const char* optFile,
+                                 const char* solverText, const std::int32_t* allContinuous,
+                                 const double* arg6, const std::int32_t* arg7,
+                                 const std::int32_t* nodeLimit, const std::int32_t* arg9,
+                                 const double* arg10, const double* arg11, const double* lower,
+                                 const double* upper, double* levels, double* marginals,
+                                 const std::int32_t* wantEquMarginals, double* equMarginals,
+                                 std::int32_t* modelStat, std::int32_t* solveStat,
+                                 double* headTail5, double* headTail15, std::int32_t* headTail3,
+                                 std::int32_t* headTail11) {
   try {
     auto* st = static_cast<baronzolm_state*>(state);
     if (st == nullptr || !st->ready) {
@@ -484,7 +485,7 @@ BARONZOLM_EXPORT std::int32_t baronzolm_solveprob(
   }
 }
 
-BARONZOLM_EXPORT std::int32_t baronzolm_free(void* state) {
+std::int32_t baronzolm_free(void* state) {
   try {
     if (auto* st = static_cast<baronzolm_state*>(state)) {
       if (st->modelObject != nullptr) bridgekro::lib.free(&st->modelObject);
@@ -498,3 +499,5 @@ BARONZOLM_EXPORT std::int32_t baronzolm_free(void* state) {
     return 0;
   }
 }
+
+}  // extern "C"

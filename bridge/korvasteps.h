@@ -11,18 +11,20 @@
 
 #include <cstdint>
 
+// Each export's type is written once, here: the exports are declared with it, so that a
+// definition in korvasteps.cpp that drifts from it does not compile (a C function has one
+// signature), and the pointer types that a loader casts dlsym's answer to derive from it.
 extern "C" {
 
 using baronzolm_callback = void (*)();
 
-using baronzolm_init_fn = std::int32_t (*)(void** state, const char* controlFile,
-                                           std::int32_t* out3, std::int32_t* out4,
-                                           std::int32_t* out5, std::int32_t* out6,
-                                           std::int32_t* out7, std::int32_t* solverAvail,
-                                           std::int32_t nSolverAvail, std::int32_t baronDate,
-                                           baronzolm_callback callback, std::int32_t* out12);
+using baronzolm_init_t = std::int32_t(void** state, const char* controlFile, std::int32_t* out3,
+                                      std::int32_t* out4, std::int32_t* out5, std::int32_t* out6,
+                                      std::int32_t* out7, std::int32_t* solverAvail,
+                                      std::int32_t nSolverAvail, std::int32_t baronDate,
+                                      baronzolm_callback callback, std::int32_t* out12);
 
-using baronzolm_solveprob_fn = std::int32_t (*)(
+using baronzolm_solveprob_t = std::int32_t(
     void* state, const std::int32_t* solver, const char* optFile, const char* solverText,
     const std::int32_t* allContinuous, const double* arg6, const std::int32_t* arg7,
     const std::int32_t* nodeLimit, const std::int32_t* arg9, const double* arg10,
@@ -31,7 +33,15 @@ using baronzolm_solveprob_fn = std::int32_t (*)(
     std::int32_t* modelStat, std::int32_t* solveStat, double* headTail5, double* headTail15,
     std::int32_t* headTail3, std::int32_t* headTail11);
 
-using baronzolm_free_fn = std::int32_t (*)(void* state);
+using baronzolm_free_t = std::int32_t(void* state);
+
+__attribute__((visibility("default"))) baronzolm_init_t baronzolm_init;
+__attribute__((visibility("default"))) baronzolm_solveprob_t baronzolm_solveprob;
+__attribute__((visibility("default"))) baronzolm_free_t baronzolm_free;
+
+using baronzolm_init_fn = baronzolm_init_t*;
+using baronzolm_solveprob_fn = baronzolm_solveprob_t*;
+using baronzolm_free_fn = baronzolm_free_t*;
 
 }  // extern "C"
 
