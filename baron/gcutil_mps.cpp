@@ -288,13 +288,15 @@ class mpswriter {
 
   // ROWS: the objective row, then the rows of the types the format declares. The first row
   // written holds the zero entries of the columns that no declared row holds; when the model
-  // has columns but no row to declare, the objective row is declared for them.
+  // has columns but no row to declare, the objective row is declared for them. The free
+  // dialect's OBJNAME names the objective row, so there it is always declared (empty
+  // without an objective variable, rather than a name that no row has).
   void rows() {
     const gcdata::tmodel& m = model();
     f_.writeln("ROWS");
     bool anydeclared = false;
     for (std::int32_t r = 1; r <= m.rows && !anydeclared; ++r) anydeclared = declared(r);
-    if (m.objvar != 0 || (m.cols > 0 && !anydeclared)) {
+    if (m.objvar != 0 || !fixed_ || (m.cols > 0 && !anydeclared)) {
       writerow('N', "obj");
       firstrow_ = q5rt::sstr::cut("obj");
     }

@@ -4,9 +4,9 @@
 // One run: load the control file, open log and status file, load the model instance,
 // write the banner lines, let the BARON translation prepare the run, run BARON through
 // the shell, read its results back, write the solution file. Exit codes: 1 without an
-// argument, when the control file cannot be loaded or when the solution file cannot be
-// written whole, 0 otherwise (a failed solve reaches the modelling system through the
-// solver and model status only).
+// argument, when the control file cannot be loaded, when the status file cannot be opened
+// or when the solution file cannot be written whole, 0 otherwise (a failed solve reaches
+// the modelling system through the solver and model status only).
 #include <fcntl.h>
 #include <unistd.h>
 

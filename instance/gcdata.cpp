@@ -68,7 +68,7 @@ void gcopenstat() {
   statlib::gclog(statusopenfailed);
   statlib::gclog(q5rt::concat("*** ", msg));
   statlib::gstatclose();
-  q5rt::halt(0);
+  q5rt::halt(statuslost);
 }
 
 void gcclosestat() { statlib::statusclose(); }

@@ -39,6 +39,9 @@ inline constexpr int maxsolvers = 150;                  // solvers 1..150 fit th
 inline constexpr int modeltypes = ctvproc::proc_count;  // model types 0..15
 
 inline constexpr std::string_view statusopenfailed = "*** Status File open Failed - we are dead";
+// Exit code of a run ended because its status file cannot be opened: the modelling system
+// gets no status and no solution, so the end must not read as a run that reached its end.
+inline constexpr int statuslost = 1;
 inline constexpr std::string_view memoopenfailed = "*** Could not open memo ";
 // Where the link's messages ask the user to report a fault.
 inline constexpr std::string_view supportaddress = "support@baronlink.example";
@@ -277,7 +280,7 @@ void gcclosememo();
 void gcopenlog();
 void gccloselog();
 // Opens the status file; when it cannot be opened the log says so and the run ends with
-// exit code 0.
+// exit code statuslost.
 void gcopenstat();
 void gcclosestat();
 // The solution file's status pair; the last one set before it is written counts.

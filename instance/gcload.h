@@ -24,7 +24,8 @@ namespace gcload {
 
 // Results of loaddata: 0 the model is loaded; otherwise "*** " lines in the log and the
 // status file say why, and only the status pair and the solution information of the
-// record are to be used (arrays are sized and zeroed as far as the counts allowed).
+// record are to be used (arrays are sized and zeroed as far as the counts allowed; a
+// scratch file on a pipe leaves them as far as its records went).
 inline constexpr std::int32_t loadok = 0;
 inline constexpr std::int32_t loadinstrfailed = 1;   // instruction file not opened or not read
 inline constexpr std::int32_t loadmatrixfailed = 2;  // matrix file not opened or not read

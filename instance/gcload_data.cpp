@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -101,11 +100,16 @@ void presets(tmodel& m) {
 
 // How the load fills the record's arrays. Most arrays get one element per record, in the
 // order of the files: the rows' and the columns' fields, colfirst and collast, the
-// instructions and the constants. These are only reserved at the start and appended to as
-// the records are read, so that no element is written twice. The arrays that only some
-// records reach, each row's instruction range and its Jacobian lists, are zeroed at the
-// start: a row without code or without entries keeps 0 or nil. A load that stops early
-// leaves the rest of the appended arrays to completearrays: zeros (and scales 1), so that
+// instructions and the constants. These are appended to as the records are read, so that
+// no element is written twice. The arrays that only some records reach, each row's
+// instruction range and its Jacobian lists, are zeroed once the matrix file's row records
+// are read (rowarrays): a row without code or without entries keeps 0 or nil.
+//
+// The declared counts size the arrays ahead of their records only when the files' sizes
+// vouch for them (fitscode, fitsmatrix): a file on a stream (a pipe) tells its size only
+// by its end, so there the arrays grow as the records arrive and a count that the stream
+// never delivers costs nothing. A load that stops early leaves the rest of the arrays to
+// completearrays: zeros (and scales 1), as far as the sizes vouch for the counts, so that
 // the run that goes on after a failed load never meets an undefined element.
 
 // Calls f(array, length) for every array that the files fill in order.
@@ -128,18 +132,15 @@ void zeroedarrays(tmodel& m, F&& f) {
   f(m.rowfirst, r), f(m.rownlfirst, r), f(m.rowlast, r), f(m.rownllast, r);
 }
 
-// The arrays of the load, the element store ready for the expected number of elements;
-// the solution arrays stay empty until a solution is stored. The old arrays are released
-// first.
-void createarrays(tmodel& m, std::size_t expected) {
-  appendedarrays(m, [](auto& v, std::int32_t n) {
+// The arrays of the load, reserved for the declared counts when sized, the element store
+// ready for the expected number of elements; the solution arrays stay empty until a
+// solution is stored. The old arrays are released first.
+void createarrays(tmodel& m, bool sized, std::size_t expected) {
+  appendedarrays(m, [sized](auto& v, std::int32_t n) {
     v = {};
-    v.reserve(static_cast<std::size_t>(n));
+    if (sized) v.reserve(static_cast<std::size_t>(n));
   });
-  zeroedarrays(m, [](auto& v, std::int32_t n) {
-    v = {};
-    v.resize(static_cast<std::size_t>(n));
-  });
+  zeroedarrays(m, [](auto& v, std::int32_t) { v = {}; });
   m.jacelements.clear();
   m.jacelements.expect(expected);
   m.rowscale.clear();
@@ -150,9 +151,34 @@ void createarrays(tmodel& m, std::size_t expected) {
   m.colbasis.clear(), m.colstatus.clear();
 }
 
-// The elements that a load which stopped early did not read: zero, nil.
-void completearrays(tmodel& m) {
+// Each row's instruction range from the instructions read: a Header starts a row's code
+// (the code before the first Header belongs to the first row), its Store ends it.
+void instructionranges(tmodel& m) {
+  std::int32_t rowstart = 1;
+  std::int32_t pos = 0;
+  for (const ctvnl::tnlcode& ins : m.instr) {
+    ++pos;
+    if (ins.opcode == ctvnl::opcode::header) rowstart = pos;
+    if (ins.opcode == ctvnl::opcode::store) {
+      element(m.rowfirstinstr, ins.operand) = rowstart;
+      element(m.rowlastinstr, ins.operand) = pos;
+    }
+  }
+}
+
+// The arrays that hold an element per row without a record of their own, once the rows
+// are known to be there.
+void rowarrays(tmodel& m) {
+  zeroedarrays(m, [](auto& v, std::int32_t n) { v.resize(static_cast<std::size_t>(n)); });
+  instructionranges(m);
+}
+
+// The elements that a load which stopped early did not read: zero, nil. Only as far as
+// the files' sizes vouch for the counts: a stream's arrays keep what was read.
+void completearrays(tmodel& m, bool sized) {
+  if (!sized) return;
   appendedarrays(m, [](auto& v, std::int32_t n) { v.resize(static_cast<std::size_t>(n)); });
+  if (std::cmp_not_equal(m.rowfirst.size(), m.rows)) rowarrays(m);
 }
 
 // ---- instruction code ----
@@ -163,7 +189,6 @@ class codereader {
 
   bool read() {
     if (!gdutils::rdcodhead(h_)) return readfailed();
-    std::int32_t rowstart = 1;
     std::int32_t laststore = 0;
     for (pos_ = 1; pos_ <= m_.instrcount; ++pos_) {
       std::int32_t opcode = 0;
@@ -171,12 +196,7 @@ class codereader {
       if (!gdutils::rdcodrec(h_, opcode, operand)) return readfailed();
       if (!checkinstruction(opcode, operand)) return false;
       m_.instr.push_back({static_cast<ctvnl::opcode>(opcode), operand});
-      if (opcode == ctvnl::code(ctvnl::opcode::header)) rowstart = pos_;
-      if (opcode == ctvnl::code(ctvnl::opcode::store)) {
-        element(m_.rowfirstinstr, operand) = rowstart;
-        element(m_.rowlastinstr, operand) = pos_;
-        laststore = pos_;
-      }
+      if (opcode == ctvnl::code(ctvnl::opcode::store)) laststore = pos_;
     }
     pos_ = 0;
     // Every row's code ends with its Store. Instructions behind the last one belong to no
@@ -297,6 +317,7 @@ class matrixreader {
     for (std::int32_t i = 1; i <= m_.rows; ++i) {
       if (!readrow(i)) return false;
     }
+    rowarrays(m_);
     for (std::int32_t j = 1; j <= m_.cols; ++j) {
       if (!readcolumn(j)) return false;
     }
@@ -396,16 +417,17 @@ void linkrows(tmodel& m) {
   });
 }
 
-std::int32_t readmatrix(tmodel& m, gdutils::modfileptr& h) {
-  if (m.scaleopt != 0) {
-    // Scales that the option asks for but the file does not carry read as 1.
-    m.scalevalues = zlmconf::ftscales(m.filetype) == 0 ? 1 : 0;
+std::int32_t readmatrix(tmodel& m, gdutils::modfileptr& h, bool sized) {
+  const bool scales = m.scaleopt != 0;
+  // Scales that the option asks for but the file does not carry read as 1.
+  if (scales) m.scalevalues = zlmconf::ftscales(m.filetype) == 0 ? 1 : 0;
+  if (scales && sized) {
     m.rowscale.reserve(static_cast<std::size_t>(m.rows));
     m.colscale.reserve(static_cast<std::size_t>(m.cols));
   }
   const bool ok = matrixreader(m, *h).read();
   (void)gdutils::closemod(h);
-  if (m.scaleopt != 0) {  // scales of the records not read
+  if (scales && sized) {  // scales of the records not read
     m.rowscale.resize(static_cast<std::size_t>(m.rows), 1.0);
     m.colscale.resize(static_cast<std::size_t>(m.cols), 1.0);
   }
@@ -423,7 +445,7 @@ std::int64_t filesize(const gdutils::tmodfile& h) {
 
 // Every row and column record takes at least one byte: counts that the matrix file cannot
 // hold are refused before any array is made for them. (A pipe's bytes are not known
-// before they are read: its counts stand.)
+// before they are read: its counts stand, and size no array.)
 bool fitsmatrix(const tmodel& m, const gdutils::tmodfile& h) {
   const std::int64_t size = filesize(h);
   if (size < 0 || std::int64_t{m.rows} + m.cols <= size) return true;
@@ -444,9 +466,9 @@ bool fitscode(const tmodel& m, const gdutils::tmodfile& h) {
 }
 
 // The instruction code, then the matrix when the code was read.
-std::int32_t readboth(tmodel& m, gdutils::modfileptr& cod, gdutils::modfileptr& mat) {
+std::int32_t readboth(tmodel& m, gdutils::modfileptr& cod, gdutils::modfileptr& mat, bool sized) {
   if (const std::int32_t coderc = readinstructions(m, cod); coderc != loadok) return coderc;
-  return readmatrix(m, mat);
+  return readmatrix(m, mat, sized);
 }
 
 // Both files are opened first, so that the counts can be held against their sizes before
@@ -470,17 +492,18 @@ std::int32_t load(tmodel& m) {
   }
   if (!fitsmatrix(m, *mat)) return loadmatrixfailed;
   // Every entry takes at least one byte: a declared count the file cannot hold makes no
-  // block larger than the file.
+  // block larger than the file; a stream's entries come in growing blocks.
   const std::int64_t size = filesize(*mat);
-  const std::int64_t bound = size < 0 ? std::numeric_limits<std::int32_t>::max() : size;
-  const std::int64_t expected = std::clamp<std::int64_t>(m.nonzeros, 0, bound);
-  createarrays(m, static_cast<std::size_t>(expected));
+  const bool sized = size >= 0 && (!cod || filesize(*cod) >= 0);
+  const std::int64_t expected =
+      std::clamp<std::int64_t>(m.nonzeros, 0, std::max<std::int64_t>(size, 0));
+  createarrays(m, sized, static_cast<std::size_t>(expected));
   rc = loadbadsizes;
   if (checkindex("objective variable", m.objvar, m.cols) &&
       checkindex("objective row", m.objrow, m.rows)) {
-    rc = cod ? readboth(m, cod, mat) : readmatrix(m, mat);
+    rc = cod ? readboth(m, cod, mat, sized) : readmatrix(m, mat, sized);
   }
-  completearrays(m);
+  completearrays(m, sized);
   return rc;
 }
 

@@ -280,7 +280,8 @@ std::vector<std::string> wordsof(const std::string& line) {
 }
 
 // What an MPS reader checks of the names: the columns that COLUMNS declares, and the names
-// that a line uses without their declaration ("row r" or "column c"), in file order.
+// that a line uses without their declaration ("row r" or "column c"), in file order; the
+// objective that OBJNAME names comes last.
 struct mpsnames {
   std::set<std::string> columns;
   std::vector<std::string> undeclared;
@@ -289,6 +290,7 @@ struct mpsnames {
 mpsnames namesof(const std::string& mps) {
   mpsnames out;
   std::set<std::string> rows;
+  std::vector<std::string> objnames;
   std::istringstream in(mps);
   std::string section;
   for (std::string line; std::getline(in, line);) {
@@ -296,6 +298,8 @@ mpsnames namesof(const std::string& mps) {
     const std::vector<std::string> w = wordsof(line);
     if (line[0] != ' ') {
       section = w[0];
+    } else if (section == "OBJNAME") {
+      objnames.push_back(w[0]);
     } else if (section == "ROWS") {
       rows.insert(w[1]);
     } else if (section == "COLUMNS" && w[1] != "'MARKER'") {
@@ -305,13 +309,18 @@ mpsnames namesof(const std::string& mps) {
       out.undeclared.push_back("column " + w[2]);
     }
   }
+  for (const std::string& name : objnames) {
+    if (rows.count(name) == 0) out.undeclared.push_back("row " + name);
+  }
   return out;
 }
 
 // Every column is declared under COLUMNS, in both dialects: one that no row of a type the
 // format declares holds (no row at all, or only an =X= row) gets a zero entry in the first
-// row of ROWS; a file without such a row declares the objective row for it.
-TEST_F(GcutilMpsColumns, EveryColumnIsDeclared) {
+// row of ROWS; a file without such a row declares the objective row for it. The free
+// dialect's OBJNAME names the objective row, which it declares also without an objective
+// variable (an empty objective: a reader must not take a model row in its place).
+TEST_F(GcutilMpsColumns, EveryNameIsDeclared) {
   const struct {
     std::int32_t cols;
     std::vector<rowspec> rows;
@@ -321,8 +330,12 @@ TEST_F(GcutilMpsColumns, EveryColumnIsDeclared) {
   } cases[] = {
       {3, {{2, {1}}, {4, {2}}}, 1, " x3 obj 0", "x2 only in an =X= row, x3 in none"},
       {3, {{4, {1}}}, 0, " x3 obj 0", "no objective variable and no row to declare"},
-      {3, {{4, {1, 3}}, {1, {2}}}, 0, " x3 e2 0", "no objective variable: the first row"},
-      {3, {{3, {1}}, {0, {2}}}, 0, " x3 e1 0", "an =N= row first"},
+      {3,
+       {{4, {1, 3}}, {1, {2}}},
+       0,
+       " x3 obj 0",
+       "no objective variable: the first row (fixed), the declared objective (free)"},
+      {3, {{3, {1}}, {0, {2}}}, 0, " x3 obj 0", "an =N= row first, no objective variable"},
   };
   for (const auto& c : cases) {
     for (const char* dialect : {"MPS", "CplexMPS"}) {

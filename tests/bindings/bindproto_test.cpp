@@ -25,6 +25,7 @@
 #include "bindings/wyqdcdef.h"
 #include "frame/strutilx.h"
 #include "support/bindtest.h"
+#include "support/mutexwait.h"
 
 namespace {
 
@@ -250,9 +251,11 @@ TEST_F(BindprotoTest, TheObjectCountHoldsUnderConcurrentCallers) {
 
 // Every guarded operation takes its mutex: with the mutex held by this thread, the operation
 // started on a second thread has not ended after a while, and ends once the mutex is given
-// back. An operation that stopped taking its mutex ends at once and fails its row.
+// back. An operation that stopped taking its mutex ends at once and fails its row. The
+// loads of the road the link takes (the loader's search, a library path, the program's
+// folder) each take the library mutex of their own.
 TEST_F(BindprotoTest, EveryGuardedOperationWaitsForItsMutex) {
-  enum class guard { lib, obj, except };
+  using testutil::guard;
   struct row {
     guard mutex;
     bool loaded;  // the library is loaded before the operation
@@ -268,6 +271,24 @@ TEST_F(BindprotoTest, EveryGuardedOperationWaitsForItsMutex) {
          (void)lib.getreadyd(dir, m);
        },
        "loading the library"},
+      {guard::lib, false, false,
+       [](bindproto::handle&) {
+         q5rt::sstr m;
+         (void)lib.getready(m);
+       },
+       "loading through the loader's search"},
+      {guard::lib, false, false,
+       [&](bindproto::handle&) {
+         q5rt::sstr m;
+         (void)lib.getreadyl(dir + "/libzlmopt64.so", m);
+       },
+       "loading a library path"},
+      {guard::lib, false, false,
+       [&](bindproto::handle&) {
+         q5rt::sstr m;
+         (void)lib.getreadyxin(dir + "/", m);
+       },
+       "loading from the program's folder"},
       {guard::lib, true, false, [](bindproto::handle&) { (void)lib.libraryloaded(); },
        "asking whether it is loaded"},
       {guard::lib, true, false, [](bindproto::handle&) { lib.libraryunload(); }, "unloading it"},
@@ -298,21 +319,10 @@ TEST_F(BindprotoTest, EveryGuardedOperationWaitsForItsMutex) {
     if (r.object) {
       ASSERT_TRUE(lib.created(h, dir, msg)) << msg.view();
     }
-    stdthread::tstdmutex* const m = r.mutex == guard::lib   ? lib.libmutex()
-                                    : r.mutex == guard::obj ? lib.objmutex()
-                                                            : lib.exceptmutex();
+    auto* const m = testutil::mutexof(lib, r.mutex);
     ASSERT_NE(m, nullptr);
-    std::atomic<bool> done{false};
-    m->lock();
-    std::thread t([&] {
-      r.operation(h);
-      done = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(done) << "the operation did not wait for the mutex";
-    m->unlock();
-    t.join();
-    EXPECT_TRUE(done);
+    EXPECT_TRUE(testutil::waitsformutex(*m, [&] { r.operation(h); }))
+        << "the operation did not wait for the mutex";
     lib.free(h);
   }
   lib.libraryunload();

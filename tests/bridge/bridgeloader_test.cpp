@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "bridge/bridgelibs.h"
+#include "support/mutexwait.h"
 #include "support/testutil.h"
 
 using ::testing::HasSubstr;
@@ -257,6 +259,58 @@ TEST_F(BridgeloaderTest, LockingIsSwitchedOnByTheMutexesAndOffAgain) {
   lib.finimutexes();  // nothing to destroy
   ASSERT_EQ(lib.createl(&h, optlib.c_str(), msg, sizeof msg), 1) << msg;
   lib.free(&h);
+}
+
+// Every guarded operation takes its mutex: with the mutex held by this thread, the
+// operation started on a second thread waits until it is given back. An operation that
+// stopped taking its mutex ends at once and fails its row.
+TEST_F(BridgeloaderTest, EveryGuardedOperationWaitsForItsMutex) {
+  bridgeloader::loader& lib = bridgeopt::lib;
+  using testutil::guard;
+  struct row {
+    guard mutex;
+    bool loaded;  // the library is loaded before the operation
+    bool object;  // and one object lives (freed by the operation or afterwards)
+    std::function<void(void*&)> operation;
+    const char* why;
+  };
+  const char* const path = optlib.c_str();
+  char* const text = msg;
+  const row rows[] = {
+      {guard::lib, false, false, [&](void*&) { (void)lib.getreadyl(path, text, sizeof msg); },
+       "loading the library"},
+      {guard::obj, true, false, [&](void*& h) { (void)lib.create(&h, text, sizeof msg); },
+       "counting a created object"},
+      {guard::obj, true, true, [&](void*& h) { (void)lib.free(&h); }, "counting a freed one"},
+      {guard::obj, true, false, [&](void*&) { (void)lib.objectcount(); },
+       "reading the object count"},
+      {guard::lib, true, false, [&](void*&) { (void)lib.libraryloaded(); },
+       "asking whether it is loaded"},
+      {guard::lib, true, false, [&](void*&) { (void)lib.libraryunload(); }, "unloading it"},
+      {guard::lib, true, false, [&](void*&) { (void)lib.correctlibraryversion(text, sizeof msg); },
+       "asking for the version"},
+      {guard::except, false, false, [&](void*&) { (void)lib.geterrorcallback(); },
+       "reading the error callback"},
+      {guard::except, false, false, [&](void*&) { lib.seterrorcallback(nullptr); }, "setting it"},
+  };
+  lib.initmutexes();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    void* h = nullptr;
+    if (r.loaded) {
+      ASSERT_EQ(lib.getreadyl(path, msg, sizeof msg), 1) << msg;
+    }
+    if (r.object) {
+      ASSERT_EQ(lib.create(&h, msg, sizeof msg), 1) << msg;
+    }
+    auto* const m = testutil::mutexof(lib, r.mutex);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(testutil::waitsformutex(*m, [&] { r.operation(h); }))
+        << "the operation did not wait for the mutex";
+    if (h != nullptr) (void)lib.free(&h);
+    EXPECT_EQ(lib.libraryunload(), 1);
+  }
+  lib.finimutexes();
 }
 
 TEST(Bridgeloader, MutexesThatCannotBeMadeAreReported) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frame/q5process.h"
+#include "support/endlessfifo.h"
 #include "support/golden.h"
 #include "support/testpipe.h"
 #include "support/testutil.h"
@@ -91,13 +92,22 @@ TEST(Run, FailedLoadsNameTheFileAndNeverRunBaron) {
   }
 }
 
-TEST(Run, StatusFileThatCannotBeOpenedEndsTheRunWithZero) {
+// A run without its status file gives the modelling system nothing to read: exit code 1.
+TEST(Run, StatusFileThatCannotBeOpenedEndsTheRunWithOne) {
   const caserun run("no-status-file");  // log on standard output
-  EXPECT_EQ(run.result.exit_code, 0);
+  EXPECT_EQ(run.result.exit_code, 1);
   EXPECT_EQ(run.result.out,
             "*** Status File open Failed - we are dead\n"
             "*** status open failed: No such file or directory\n");
   EXPECT_FALSE(fs::exists(run.dir.file("model.sol")));
+
+  // The example's template itself as the control file: its paths are still placeholders.
+  testutil::tempdir dir;
+  const auto templ = testutil::run_program(
+      testutil::baronlink_path(), {testutil::source_dir() + "/examples/model/baron.ctl.in"},
+      dir.path().string(), testutil::standinenv());
+  EXPECT_EQ(templ.exit_code, 1) << templ.out;
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST(Run, AppendedStatusFileStartsTheRunWithTheAuditLine) {
@@ -133,18 +143,73 @@ struct editedcase {
     return testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, dir.path().string(),
                                  testutil::standinenv());
   }
+  std::string output(const std::string& file) const {
+    return fs::exists(dir.file(file)) ? testutil::read_file(dir.file(file)) : "(missing)";
+  }
   testutil::tempdir dir;
 };
+
+// The environment entry of AddressSanitizer's options: this process's and one more.
+std::string asanoptionswith(const std::string& option) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string own = asan != nullptr ? asan : "";
+  return "ASAN_OPTIONS=" + own + (own.empty() ? "" : ":") + option;
+}
+
+// A scratch file on a pipe shows its size only at its end: declared counts of 2e9 size no
+// array before their records come. The pipe here ends at once: the load reports a short
+// file and the run ends 13/13 within seconds, its memory small. The address space is capped
+// so that a run that reserves for the counts fails instead of filling the machine (under
+// AddressSanitizer, which maps huge shadow regions, its own resident-set cap does that).
+TEST(Run, HugeCountsOnAPipeThatEndsAtOnceReserveNothing) {
+  constexpr const char* huge = "2000000000";
+  const std::string rows = std::string(huge) + " 0 0 0 0 1 0 1 0 0 0 0";
+  const std::string cols = std::string(huge) + " 0 0 0 0 0 0 0";
+  const std::string code = std::string(huge) + " " + huge + " 10";  // instructions, constants
+  struct row {
+    std::vector<std::pair<int, std::string>> lines;
+    const char* message;
+    const char* why;
+  };
+  const row cases[] = {
+      {{{3, rows}, {4, cols}, {18, "model.fifo"}},
+       "*** Error in matrix file model.fifo, line 1: Read past end of file",
+       "the matrix file: rows and columns"},
+      {{{9, code}, {19, "model.fifo"}},
+       "*** Error in instruction file model.fifo, line 1: Read past end of file",
+       "the instruction file: instructions and constants"},
+  };
+  constexpr long capmib = 512;
+  for (const row& r : cases) {
+    SCOPED_TRACE(r.why);
+    std::vector<std::pair<int, std::string>> lines = r.lines;
+    lines.emplace_back(logoptionline, "3");
+    const editedcase c(lines);
+    const testutil::endlessfifo empty(c.dir.file("model.fifo"), "", "");
+    std::vector<std::string> env = testutil::standinenv();
+#ifdef BL_ADDRESS_SANITIZER
+    env.push_back(asanoptionswith("hard_rss_limit_mb=" + std::to_string(capmib)));
+    constexpr std::size_t addressspace = 0;
+#else
+    constexpr std::size_t addressspace = std::size_t{capmib} << 20;
+#endif
+    const auto result = testutil::run_program_capped(20, addressspace, testutil::baronlink_path(),
+                                                     {"model.ctl"}, c.dir.path().string(), env);
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_NE(result.out.find(r.message), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Out of memory"), std::string::npos) << result.out;
+    const std::string sol = c.output("model.sol");
+    EXPECT_EQ(sol.rfind("1 13\n2 13\n", 0), 0u) << "solver and model status 13/13: " << sol;
+    EXPECT_LT(result.peakkib, 128 * 1024) << "KiB at the peak";
+  }
+}
 
 // A solution file that cannot be written whole is no answer: the log says why, the partial
 // file is removed by the run's removal rule (a symbolic link itself goes, never its target)
 // and the exit code is 1. The full disk is made by the preloaded library (for the root user
 // too); the log is on standard output.
 TEST(Run, SolutionFileThatCannotBeWrittenEndsTheRunWithOne) {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asanoptions = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
-                                  (asan != nullptr && *asan != '\0' ? ":" : "") +
-                                  "verify_asan_link_order=0";
+  const std::string asanoptions = asanoptionswith("verify_asan_link_order=0");
   for (const bool link : {false, true}) {
     SCOPED_TRACE(link ? "a link to a file elsewhere" : "a regular file");
     const editedcase c({{logoptionline, "3"}});

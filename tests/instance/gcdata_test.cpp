@@ -163,7 +163,7 @@ TEST_F(GcdataTest, StatusFileThatCannotOpenEndsTheRun) {
         gcdata::gcopenstat();
         std::abort();  // never reached
       },
-      testing::ExitedWithCode(0), "");
+      testing::ExitedWithCode(gcdata::statuslost), "");
   const std::string log = testutil::read_file(logname);
   EXPECT_NE(log.find("*** Status File open Failed - we are dead\n*** status open failed: " +
                      q5rt::syserrortext(2).str() + "\n"),

@@ -1,8 +1,11 @@
 // A named pipe whose writer never stops: the stand-in for a file without an end, which a
-// reader must give up on at its bound rather than read until memory runs out.
+// reader must give up on at its bound rather than read until memory runs out. With an empty
+// head and unit the pipe delivers nothing: the writer opens it and closes it again, for
+// every open of a reader until the object ends (a file whose size shows only at its end).
 //
 // Usage:
 //   testutil::endlessfifo feed(dir.file("res.scr"), "first line\n", "more\n");
+//   testutil::endlessfifo empty(dir.file("m.mat"), "", "");  // ends at once
 //   ... run the program that reads dir/res.scr ...
 //   // the object's end stops the writer, also when the reader never opened the pipe
 //
@@ -30,17 +33,18 @@ class endlessfifo {
       ADD_FAILURE() << "mkfifo " << path << ": errno " << errno;
       return;
     }
-    if (unit.empty()) {
-      ADD_FAILURE() << "an endless writer needs a unit to repeat";
+    if (unit.empty() && !head.empty()) {
+      ADD_FAILURE() << "a head needs a unit to repeat";
       return;
     }
     std::string block;  // the unit repeated, so that each write moves a pipe's worth
-    while (block.size() < 65536) block += unit;
+    while (!unit.empty() && block.size() < 65536) block += unit;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::signal(SIGPIPE, SIG_IGN);  // a closed reader ends the writes with EPIPE
       const int fd = ::open(path.c_str(), O_WRONLY);
       if (fd < 0) ::_exit(1);
+      if (block.empty()) emptyforever(path, fd);
       if (!writeall(fd, head)) ::_exit(0);
       while (writeall(fd, block)) {
       }
@@ -59,6 +63,15 @@ class endlessfifo {
   endlessfifo& operator=(const endlessfifo&) = delete;
 
  private:
+  // Closes the pipe at once, and again after each open (which waits for a reader).
+  [[noreturn]] static void emptyforever(const std::string& path, int fd) {
+    for (;;) {
+      ::close(fd);
+      fd = ::open(path.c_str(), O_WRONLY);
+      if (fd < 0) ::_exit(1);
+    }
+  }
+
   static bool writeall(int fd, const std::string& bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
       const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);

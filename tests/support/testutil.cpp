@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,15 +49,21 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 namespace {
 
-// Runs the program; seconds above 0: in a process group of its own, killed at the deadline.
-run_result run(int seconds, const std::string& program, const std::vector<std::string>& args,
-               const std::string& workdir, const std::vector<std::string>& env) {
+// Runs the program; seconds above 0: in a process group of its own, killed at the deadline;
+// addressspace above 0: with its address space limited to so many bytes.
+run_result run(int seconds, std::size_t addressspace, const std::string& program,
+               const std::vector<std::string>& args, const std::string& workdir,
+               const std::vector<std::string>& env) {
   int pipefd[2];
   if (::pipe(pipefd) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (seconds > 0) ::setpgid(0, 0);
+    if (addressspace > 0) {
+      const rlimit limit{addressspace, addressspace};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
     ::dup2(pipefd[1], 1);
     ::close(pipefd[0]);
     ::close(pipefd[1]);
@@ -96,7 +103,9 @@ run_result run(int seconds, const std::string& program, const std::vector<std::s
   }
   ::close(pipefd[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  result.peakkib = usage.ru_maxrss;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   return result;
 }
@@ -105,13 +114,19 @@ run_result run(int seconds, const std::string& program, const std::vector<std::s
 
 run_result run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& workdir, const std::vector<std::string>& env) {
-  return run(0, program, args, workdir, env);
+  return run(0, 0, program, args, workdir, env);
 }
 
 run_result run_program_within(int seconds, const std::string& program,
                               const std::vector<std::string>& args, const std::string& workdir,
                               const std::vector<std::string>& env) {
-  return run(seconds, program, args, workdir, env);
+  return run(seconds, 0, program, args, workdir, env);
+}
+
+run_result run_program_capped(int seconds, std::size_t addressspace, const std::string& program,
+                              const std::vector<std::string>& args, const std::string& workdir,
+                              const std::vector<std::string>& env) {
+  return run(seconds, addressspace, program, args, workdir, env);
 }
 
 std::string baronlink_path() { return BARONLINK_PATH; }

@@ -1,6 +1,7 @@
 // Helpers shared by the tests: temporary folders, whole-file reads and writes, child runs.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,10 +34,12 @@ class tempdir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
-// Result of a child process run: exit code (or -signal) and its standard output.
+// Result of a child process run: exit code (or -signal), its standard output and its peak
+// resident set in KiB.
 struct run_result {
   int exit_code = 0;
   std::string out;
+  long peakkib = 0;
 };
 
 // Runs a program with arguments, standard input from /dev/null, in the given folder
@@ -49,6 +52,11 @@ run_result run_program(const std::string& program, const std::vector<std::string
 run_result run_program_within(int seconds, const std::string& program,
                               const std::vector<std::string>& args, const std::string& workdir = "",
                               const std::vector<std::string>& env = {});
+// The same with the child's address space limited to addressspace bytes, so that a run that
+// reserves without bound fails its allocation instead of taking the machine's memory.
+run_result run_program_capped(int seconds, std::size_t addressspace, const std::string& program,
+                              const std::vector<std::string>& args, const std::string& workdir,
+                              const std::vector<std::string>& env);
 
 // Path of the built baronlink and of the source tree.
 std::string baronlink_path();
