@@ -207,6 +207,13 @@ void textfile::close() {
   if (err != 0) fail(err);
 }
 
+int textfile::take_descriptor() {
+  if (mode_ != mode::input || !own_fd_ || end_ != 0 || at_end_ || pending_ != 0) return -1;
+  const int fd = fd_;
+  release();
+  return fd;
+}
+
 // ---- textfile: reading ----
 
 bool textfile::can_read() {
@@ -462,6 +469,17 @@ void untypedfile::rewrite(std::int32_t recsize) {
 }
 
 void untypedfile::create(std::int32_t recsize) { open_file(createflags, recsize); }
+
+void untypedfile::adopt(textfile& from, std::int32_t recsize) {
+  close();
+  pending_ = 0;
+  Q5_ASSERT(recsize >= 1, "record size below 1");
+  name_ = from.name();
+  const int fd = from.take_descriptor();
+  if (fd < 0) return fail(ENOENT);
+  fd_ = fd;
+  recsize_ = recsize;
+}
 
 void untypedfile::close() {
   if (fd_ < 0) return;

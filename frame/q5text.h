@@ -76,6 +76,10 @@ class textfile {
   void append();  // write at the end of an existing file
   // Flushes and closes; a failed flush or close is left pending. A closed file: nothing.
   void close();
+  // Hands over the descriptor of a file opened for reading by name, nothing read yet, and
+  // ends closed without closing it; -1 and nothing changed for any other file (standard
+  // input among them).
+  [[nodiscard]] int take_descriptor();
   // Writes the buffered output to the system (standard output: through C's stdout).
   void flush();
 
@@ -171,6 +175,11 @@ class untypedfile {
   void reset(std::int32_t recsize);    // read an existing file
   void rewrite(std::int32_t recsize);  // create or empty, then write
   void create(std::int32_t recsize);   // a new file, as textfile::create
+  // Reads through the descriptor of a text file opened for reading, which ends closed:
+  // one open of the file serves both (a second open of a pipe would wait for a writer
+  // that has come and gone). Under the text file's name; standard input or a text file
+  // not open as take_descriptor() needs fails with ENOENT, as a reset without a name.
+  void adopt(textfile& from, std::int32_t recsize);
   void close();
 
   [[nodiscard]] bool is_open() const { return fd_ >= 0; }

@@ -90,16 +90,18 @@ std::int32_t openfile(tmodfile& h) {
   if (h.layout == vrklayout) return vrk::open(h);
   std::int32_t rc = 0;
   if (h.reading) {
-    // A text file gets the retrying open, as every text file the system hands over; the
-    // probe stays open until the file is open for the reads, so that a pipe never stands
-    // without a reader in between.
-    q5rt::textfile probe;
+    // A text file gets the retrying open, as every text file the system hands over, and
+    // the reads go through that one open: a second open of a pipe would wait for ever for
+    // a writer that has written everything and gone.
     if (h.istext()) {
-      (void)gfileopen::grreset(h.name, true, probe, rc);
+      q5rt::textfile text;
+      (void)gfileopen::grreset(h.name, true, text, rc);
       if (rc != 0) return rc;
+      h.binary.adopt(text, 1);
+    } else {
+      h.binary.assign(h.name);
+      h.binary.reset(1);
     }
-    h.binary.assign(h.name);
-    h.binary.reset(1);
     if (rc = h.binary.ioresult(); rc != 0) return rc;
     struct stat st {};
     if (::fstat(h.binary.handle(), &st) == 0 && S_ISREG(st.st_mode)) h.insize = st.st_size;

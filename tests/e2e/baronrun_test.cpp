@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "support/endlessfifo.h"
 #include "support/modelfiles.h"
 #include "support/testutil.h"
 
@@ -75,6 +76,34 @@ TEST(BaronRun, ExampleModelIsWrittenAsBaronReadsIt) {
 
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// The matrix or instruction file handed over through a named pipe by a quick writer, which
+// writes the whole file and closes the pipe at once: the load opens the file once, so that
+// it never waits for a writer that has gone, and the run is that of regular files. A load
+// that opened a text file twice lost that race about one time in ten: many rounds, each
+// under a deadline.
+TEST(BaronRun, ScratchFilesFromAPipeWrittenWholeAtOnce) {
+  const baronrun plain(examplemodel());
+  ASSERT_EQ(plain.result.exit_code, 0);
+  for (const char* name : {"model.mat", "model.cod"}) {
+    SCOPED_TRACE(name);
+    for (int round = 0; round < 30; ++round) {
+      SCOPED_TRACE(round);
+      testutil::tempdir dir;
+      barontest::writemodel(examplemodel(), dir.path().string());
+      const std::string whole = testutil::read_file(dir.file(name));
+      fs::remove(dir.file(name));
+      const testutil::endlessfifo once(dir.file(name), whole, "");
+      const auto result =
+          testutil::run_program_within(30, testutil::baronlink_path(), {"model.ctl"},
+                                       dir.path().string(), testutil::standinenv());
+      ASSERT_EQ(result.exit_code, 0) << "-9: the run waited on the pipe";
+      ASSERT_EQ(testutil::read_file(dir.file("model.sol")), plain.file("model.sol"));
+      ASSERT_TRUE(has(testutil::read_file(dir.file("model.log")),
+                      "BARON stand-in: mybaron.scr: 3 variables, 2 equations"));
+    }
+  }
 }
 
 // A MINLP: x1 continuous in [0, 4], b2 binary, i3 integer in [1, 5] with priority 4,

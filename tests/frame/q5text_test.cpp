@@ -383,4 +383,55 @@ TEST(UntypedFile, WholeRecords) {
   EXPECT_EQ(f.ioresult(), ENOENT);
 }
 
+// An untyped file reads through the open of a text file, from its first byte; a text file
+// that has read, writes, is standard input or is closed keeps what it has.
+TEST(UntypedFile, AdoptsTheOpenOfATextFileThatReadNothing) {
+  testutil::tempdir dir;
+  const auto path = dir.file("in.txt");
+  testutil::write_file(path, "12 345678");
+  q5rt::textfile text;
+  text.assign(path);
+  text.reset();
+  ASSERT_EQ(text.ioresult(), 0);
+  q5rt::untypedfile f;
+  f.adopt(text, 3);
+  ASSERT_EQ(f.ioresult(), 0);
+  EXPECT_FALSE(text.is_open());
+  EXPECT_EQ(f.name().view(), path);
+  std::string back(9, 'z');
+  std::int32_t done = -1;
+  f.blockread(back.data(), 3, done);
+  EXPECT_EQ(done, 3);
+  EXPECT_EQ(back, "12 345678");
+
+  struct row {
+    const char* name;  // of the text file; empty: standard input
+    void (*open)(q5rt::textfile&);
+    bool stays;  // the text file is still open
+    const char* why;
+  };
+  const row rows[] = {
+      {"in.txt",
+       [](q5rt::textfile& t) {
+         t.reset();
+         (void)t.read_integer();
+       },
+       true, "a number read"},
+      {"out.txt", [](q5rt::textfile& t) { t.rewrite(); }, true, "open for writing"},
+      {"", [](q5rt::textfile& t) { t.reset(); }, true, "standard input"},
+      {"in.txt", [](q5rt::textfile&) {}, false, "never opened"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    q5rt::textfile t;
+    t.assign(*r.name == '\0' ? std::string() : dir.file(r.name));
+    r.open(t);
+    ASSERT_EQ(t.ioresult(), 0);
+    f.adopt(t, 3);
+    EXPECT_EQ(f.ioresult(), ENOENT);
+    EXPECT_FALSE(f.is_open());
+    EXPECT_EQ(t.is_open(), r.stays);
+  }
+}
+
 }  // namespace

@@ -2,10 +2,14 @@
 // reader must give up on at its bound rather than read until memory runs out. With an empty
 // head and unit the pipe delivers nothing: the writer opens it and closes it again, for
 // every open of a reader until the object ends (a file whose size shows only at its end).
+// With a head and an empty unit the writer writes the head once and closes the pipe at
+// once, never to open it again: a whole file handed over by a quick writer, for one reader
+// that must not open it twice.
 //
 // Usage:
 //   testutil::endlessfifo feed(dir.file("res.scr"), "first line\n", "more\n");
 //   testutil::endlessfifo empty(dir.file("m.mat"), "", "");  // ends at once
+//   testutil::endlessfifo once(dir.file("m.mat"), whole, "");  // the file, then its end
 //   ... run the program that reads dir/res.scr ...
 //   // the object's end stops the writer, also when the reader never opened the pipe
 //
@@ -33,10 +37,6 @@ class endlessfifo {
       ADD_FAILURE() << "mkfifo " << path << ": errno " << errno;
       return;
     }
-    if (unit.empty() && !head.empty()) {
-      ADD_FAILURE() << "a head needs a unit to repeat";
-      return;
-    }
     std::string block;  // the unit repeated, so that each write moves a pipe's worth
     while (!unit.empty() && block.size() < 65536) block += unit;
     pid_ = ::fork();
@@ -44,8 +44,8 @@ class endlessfifo {
       ::signal(SIGPIPE, SIG_IGN);  // a closed reader ends the writes with EPIPE
       const int fd = ::open(path.c_str(), O_WRONLY);
       if (fd < 0) ::_exit(1);
-      if (block.empty()) emptyforever(path, fd);
-      if (!writeall(fd, head)) ::_exit(0);
+      if (block.empty() && head.empty()) emptyforever(path, fd);
+      if (!writeall(fd, head) || block.empty()) ::_exit(0);
       while (writeall(fd, block)) {
       }
       ::_exit(0);
