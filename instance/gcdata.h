@@ -198,10 +198,10 @@ struct tmodel {
   std::vector<std::int32_t> rowmatch;
   std::vector<std::int32_t> rowfirstinstr;  // 0 for a linear row
   std::vector<std::int32_t> rowlastinstr;
+  // The Jacobian lists end at nil. No array holds their last elements: the load links
+  // the rows from the last element back, and nothing after it appends to a list.
   std::vector<elemptr> rowfirst;
   std::vector<elemptr> rownlfirst;
-  std::vector<elemptr> rowlast;
-  std::vector<elemptr> rownllast;
   std::vector<double> rowscale;  // only with scaleopt
 
   // ---- column arrays ----
@@ -216,7 +216,6 @@ struct tmodel {
   std::vector<double> colpriority;
   std::vector<std::int32_t> colsosset;  // a continuous column's boundkind
   std::vector<elemptr> colfirst;
-  std::vector<elemptr> collast;
   std::vector<double> colscale;  // only with scaleopt
 
   // The Jacobian elements that the row and column lists link (stable addresses).
