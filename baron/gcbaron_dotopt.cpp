@@ -182,10 +182,10 @@ void dotoptions(const optbaron::toptconvert& bo, const savedbounds& saved) {
     applier.apply(rec);
   }
   if (state.objreform > 0 && m.objvar >= 1 && m.objvar <= m.cols) {
-    const auto o = static_cast<std::size_t>(m.objvar - 1);
-    m.collower[o] = zlmspecs::valmin;
-    m.colupper[o] = zlmspecs::valpin;
-    if (o < m.colpriority.size()) m.colpriority[o] = 1;
+    gcdata::element(m.collower, m.objvar) = zlmspecs::valmin;
+    gcdata::element(m.colupper, m.objvar) = zlmspecs::valpin;
+    if (static_cast<std::size_t>(m.objvar) <= m.colpriority.size())
+      gcdata::element(m.colpriority, m.objvar) = 1;
   }
   std::int32_t changed = 0;
   for (std::size_t j = 0; j < m.collower.size(); ++j) {

@@ -56,11 +56,10 @@ outcome writecode(std::string_view name, hessiancounts& n) {
   std::vector<std::int32_t> oldconst;
   gdutils::wrcodhead(*h);
   for (std::int32_t r = 1; r <= m.rows; ++r) {
-    const auto k = static_cast<std::size_t>(r - 1);
-    const std::int32_t cls = k < state.baronequclass.size() ? state.baronequclass[k] : 0;
-    const std::int32_t first = m.rowfirstinstr[k];
+    const std::int32_t cls = gcdata::elementor(state.baronequclass, r, classplain);
+    const std::int32_t first = gcdata::element(m.rowfirstinstr, r);
     if ((cls != classconvex && cls != classrelaxconvex) || first == 0) continue;
-    const std::int32_t last = m.rowlastinstr[k];
+    const std::int32_t last = gcdata::element(m.rowlastinstr, r);
     ++n.rows;
     n.longest = std::max(n.longest, last - first + 1);
     for (std::int32_t i = first; i <= last; ++i) {

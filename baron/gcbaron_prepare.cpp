@@ -181,14 +181,19 @@ void hessianwithoutcontrol(optbaron::toptconvert& bo) {
 // writing to its standard output and give BARON no file) and is whole (an option value
 // holds at most 255 characters, so a name of 255 may have been cut). False, with a line
 // naming the option and why, for the first that is not so.
-bool filenameoptions(const optbaron::toptconvert& bo) {
+// The options that name a file the run or BARON writes.
+std::vector<std::uint8_t> outputoptions(const optbaron::toptconvert& bo) {
   std::vector<std::uint8_t> names = {optbaron::ixbarname, optbaron::ixtim, optbaron::ixres,
                                      optbaron::ixsum, optbaron::ixopt};
   if (bo.getnumber(optbaron::ixhessian) != 0) {
     names.push_back(optbaron::ixhessinst);
     names.push_back(optbaron::ixhessctrl);
   }
-  for (const std::uint8_t ix : names) {
+  return names;
+}
+
+bool filenameoptions(const optbaron::toptconvert& bo) {
+  for (const std::uint8_t ix : outputoptions(bo)) {
     const q5rt::sstr name = bo.getactual(ix);
     std::string text = "*** Option ";
     text.append(bo.getoptname(ix));
@@ -213,6 +218,68 @@ struct runfile {
   std::string_view what;
   q5rt::sstr name;
 };
+
+// True when two names give one file: the same path, or (both there) the same file behind
+// other names (a hard link, a symbolic link).
+bool samefile(std::string_view a, std::string_view b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path pa = fs::absolute(fs::path(a), ec).lexically_normal();
+  const fs::path pb = fs::absolute(fs::path(b), ec).lexically_normal();
+  if (pa == pb) return true;
+  return fs::equivalent(pa, pb, ec) && !ec;
+}
+
+// The files of the run that no file-name option may name: those it reads, those it writes
+// under names that Zolm gives, and its own scratch files of fixed names.
+std::vector<runfile> runsfiles() {
+  const gcdata::tmodel& m = gcdata::mymodel;
+  return {
+      {"the control file, which the run reads", m.ctrlfile},
+      {"the matrix file, which the run reads", m.matfile},
+      {"the instruction file, which the run reads", m.instrfile},
+      {"the dictionary, which the run reads", m.dictfile},
+      {"the option file, which the run reads", m.optfile},
+      {"the option definition file, which the run reads", q5rt::concat(m.sysdir, "optbaron.def")},
+      {"the log file of the run", m.logfile},
+      {"the status file of the run", m.statfile},
+      {"the solution file of the run", m.solfile},
+      {"the map file of the run", gcutil::scratchname("bavemap")},
+      {"the quadratic check's listing", gcutil::scratchname(gcutil::qmakerlisting)},
+      {"the quadratic check's data file", gcutil::scratchname(gcutil::qmakerdata)}};
+}
+
+// Every file-name option names a file of its own: never a file that the run reads or writes
+// otherwise (writing there would destroy it), never the file of another option (one would
+// overwrite the other). False, with a line naming the option and the file, for the first
+// that does not.
+bool distinctfiles(const optbaron::toptconvert& bo) {
+  const std::vector<runfile> fixed = runsfiles();
+  const std::vector<std::uint8_t> options = outputoptions(bo);
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const q5rt::sstr name = bo.getactual(options[i]);
+    std::string text = "*** Option ";
+    text.append(bo.getoptname(options[i]));
+    for (const runfile& f : fixed) {
+      if (f.name.empty() || !samefile(name, f.name)) continue;
+      log(text.append(" names ").append(f.what).append(": \"").append(name).append("\""));
+      return false;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (!samefile(name, bo.getactual(options[j]))) continue;
+      std::string both = "*** Options ";
+      both.append(bo.getoptname(options[j]))
+          .append(" and ")
+          .append(bo.getoptname(options[i]))
+          .append(" name the same file: \"")
+          .append(name)
+          .append("\"");
+      log(both);
+      return false;
+    }
+  }
+  return true;
+}
 
 // The files that the run creates for itself before BARON starts, under the one rule of
 // gcutil::freescratch: their names are freed before anything is written, so that what stands
@@ -336,6 +403,7 @@ std::int32_t prepare(std::string& execline) {
   if (!checkexternalnlp(bo)) return 1;
   hessianwithoutcontrol(bo);
   if (!filenameoptions(bo)) return 1;
+  if (!distinctfiles(bo)) return 1;
   if (!quotablepaths(bo)) return 1;
   if (!nopipes(bo)) return 1;
   if (!freeownfiles(ownfiles(bo))) return 1;

@@ -446,10 +446,8 @@ class postrun {
   }
 
   void phaseone() {
-    if (m_.objrow >= 1 && m_.objrow <= m_.rows) {
-      const auto o = static_cast<std::size_t>(m_.objrow - 1);
-      m_.rowlevel[o] = m_.rowrhs[o];
-    }
+    if (m_.objrow >= 1 && m_.objrow <= m_.rows)
+      gcdata::element(m_.rowlevel, m_.objrow) = gcdata::element(m_.rowrhs, m_.objrow);
     m_.headinfo[headobjective] = t_.zub == zlmspecs::valna ? t_.zub : ordinary(t_.zub, outofrange_);
     statlib::gcstatc("***************************************");
     statlib::gcstatc("**** This is the PhaseOne solution ****");

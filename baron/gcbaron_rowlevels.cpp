@@ -33,20 +33,19 @@ std::int32_t evaleqs(dctmdodef::tdctreader* dict) {
   m.rowlevel.clear();
   m.rowlevel.reserve(static_cast<std::size_t>(std::max(m.rows, 0)));
   for (std::int32_t r = 1; r <= m.rows; ++r) {
-    const auto k = static_cast<std::size_t>(r - 1);
     double nonlinear = 0;
     std::int32_t errors = 0;
-    if (k < m.rowfirstinstr.size() && m.rowfirstinstr[k] != 0) {
+    if (const std::int32_t first = gcdata::elementor(m.rowfirstinstr, r, 0); first != 0) {
       q5rt::sstr msg;
-      const int rc = evalnew::funeval(state.mnrec, m.rowfirstinstr[k], m.rowlastinstr[k], m.instr,
-                                      m.pool, m.collevel, nonlinear, errors, msg);
+      const int rc = evalnew::funeval(state.mnrec, first, gcdata::element(m.rowlastinstr, r),
+                                      m.instr, m.pool, m.collevel, nonlinear, errors, msg);
       if (rc == 2) {
         gcdata::gclogstat(msg);
         ++errors;
       }
     }
     double linear = 0;
-    for (const zlmspecs::tjacrec* e = k < m.rowfirst.size() ? m.rowfirst[k] : nullptr; e != nullptr;
+    for (const zlmspecs::tjacrec* e = gcdata::elementor(m.rowfirst, r, nullptr); e != nullptr;
          e = e->rownext) {
       if (!e->nonlin) linear += e->jacval * gcdata::element(m.collevel, e->col);
     }
@@ -75,9 +74,9 @@ std::int32_t evaleqs(dctmdodef::tdctreader* dict) {
                        " in solution reported by BARON, see previous line(s) for details."));
     }
     m.rowlevel.push_back(level);
-    const bool relaxonly =
-        k < state.baronequclass.size() && state.baronequclass[k] == classrelaxonly;
-    if (m.rowtype[k] == zlmspecs::rown || relaxonly) m.rowbasis[k] = gcdata::basisbasic;
+    const bool relaxonly = gcdata::elementor(state.baronequclass, r, classplain) == classrelaxonly;
+    if (gcdata::element(m.rowtype, r) == zlmspecs::rown || relaxonly)
+      gcdata::element(m.rowbasis, r) = gcdata::basisbasic;
   }
   return outofrange;
 }

@@ -122,9 +122,9 @@ void codesection(q5rt::textfile& f) {
   f.writeln();
   f.writeln("NL Constant pool");
   f.writeln();
-  for (std::size_t k = 1; k <= m.pool.size(); ++k) {
-    f.write_integer(static_cast<std::int64_t>(k), 4);
-    f.writeln(q5rt::concat(" ", strutilx::dbltostr(m.pool[k - 1])));
+  for (std::int32_t k = 1; static_cast<std::size_t>(k) <= m.pool.size(); ++k) {
+    f.write_integer(k, 4);
+    f.writeln(q5rt::concat(" ", strutilx::dbltostr(gcdata::element(m.pool, k))));
   }
   f.writeln();
 }

@@ -443,15 +443,15 @@ std::int32_t gcqmaker(std::string_view filename, bool scratchmode) {
   std::vector<std::pair<std::int32_t, double>> constants, diagonals;
   std::vector<std::tuple<std::int32_t, std::int32_t, double>> lrecords, countrecords;
   for (std::int32_t r = 1; r <= m.rows; ++r) {
-    const auto k = static_cast<std::size_t>(r - 1);
-    if (m.rowfirstinstr[k] == 0) continue;
+    const std::int32_t first = gcdata::element(m.rowfirstinstr, r);
+    if (first == 0) continue;
     ++nle;
     std::int32_t nljacs = 0;
-    for (const zlmspecs::tjacrec* e = m.rowfirst[k]; e != nullptr; e = e->rownext)
+    for (const zlmspecs::tjacrec* e = gcdata::element(m.rowfirst, r); e != nullptr; e = e->rownext)
       nljacs += e->nonlin ? 1 : 0;
     nlj += nljacs;
     std::string msg;
-    const std::optional<rowresult> res = a.run(m.rowfirstinstr[k], m.rowlastinstr[k], msg);
+    const std::optional<rowresult> res = a.run(first, gcdata::element(m.rowlastinstr, r), msg);
     if (!res) {
       msg.resize(std::min<std::size_t>(msg.size(), 255));
       listing.writeln(q5rt::concat("*  ", num8(r), num8(nljacs), "  ", msg));

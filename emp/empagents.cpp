@@ -4,6 +4,7 @@
 #include "emp/empload.h"
 #include "frame/strutilx_numbers.h"
 #include "frame/zlmobj.h"
+#include "instance/gcdata_element.h"
 
 namespace empdata::detail {
 
@@ -145,7 +146,7 @@ void loader::implicitsection() {
         varerr(c, q5rt::concat(prefix, "follower already assigned"));
       }
       markcol(myemp.implgroupcol[c], g, c, "implicit var already marked");
-      if (a.colkind[c - 1] != 0) varerr(c, "implicit var should be a free var");
+      if (gcdata::element(a.colkind, c) != 0) varerr(c, "implicit var should be a free var");
       ++myemp.numimplvar;
     }
     myemp.implvarseen = 1;
@@ -164,7 +165,8 @@ void loader::implicitsection() {
       markrow(myemp.agentofrow[r], myemp.implagent, r,
               q5rt::concat(prefix, "follower already assigned"));
       markrow(myemp.implgrouprow[r], g, r, "implicit equ already marked");
-      if (a.rowtype[r - 1] != zlmspecs::rowe) equerr(r, "implicit equ must be of type equality");
+      if (gcdata::element(a.rowtype, r) != zlmspecs::rowe)
+        equerr(r, "implicit equ must be of type equality");
       addint(rec->rows, r);
       setflip(r, flipped, "Constraint has ambiguous flip instructions");
     }
@@ -183,7 +185,8 @@ void loader::closeimplgroup(std::int32_t g, timplvarrec* rec) {
     zlmobj::txlist* others = newlist();
     zlmobj::txlist* othersnl = newlist();
     const zlmspecs::tjacrec* lone = nullptr;
-    for (const zlmspecs::tjacrec* e = a.rowfirst[r - 1]; e != nullptr; e = e->rownext) {
+    for (const zlmspecs::tjacrec* e = gcdata::element(a.rowfirst, r); e != nullptr;
+         e = e->rownext) {
       if (findint(rec->vars, e->col) >= 0) {
         addint(vars, e->col);
         addint(varsnl, e->nonlin ? 1 : 0);
@@ -403,7 +406,8 @@ void loader::agentchecks() {
   for (std::int32_t c = 1; c <= myemp.numcols; ++c) {
     if (myemp.agentofcol[c] != -1) continue;
     std::int32_t first = 0;
-    for (const zlmspecs::tjacrec* e = a.colfirst[c - 1]; e != nullptr; e = e->colnext) {
+    for (const zlmspecs::tjacrec* e = gcdata::element(a.colfirst, c); e != nullptr;
+         e = e->colnext) {
       const std::int32_t ag = myemp.agentofrow[e->row];
       if (ag == 0) continue;
       if (first == 0) {
@@ -418,7 +422,7 @@ void loader::agentchecks() {
                             num(c), " and both claim it"));
       } else if (equil) {
         if (star1 != star2 && !star2) break;  // the one claimer is not this row's agent
-        if (a.colkind[c - 1] != 4)
+        if (gcdata::element(a.colkind, c) != 4)
           jacerr(e->row, c,
                  q5rt::concat(prefix, "follower shares unclaimed variable with other followers"));
       }
@@ -428,7 +432,7 @@ void loader::agentchecks() {
   if (equil) {
     for (std::int32_t c = 1; c <= myemp.numcols; ++c) {
       const std::int32_t owner = myemp.agentofcol[c];
-      if (owner < 0 || (owner == 0 && a.colkind[c - 1] != 4))
+      if (owner < 0 || (owner == 0 && gcdata::element(a.colkind, c) != 4))
         varerr(c, q5rt::concat(prefix, "unassigned variable"));
     }
   }
@@ -439,7 +443,8 @@ void loader::agentchecks() {
     myemp.agentobjrow[ag] = 0;
     const zlmspecs::tjacrec* found = nullptr;
     std::int32_t elements = 0;
-    for (const zlmspecs::tjacrec* e = a.colfirst[c - 1]; e != nullptr; e = e->colnext) {
+    for (const zlmspecs::tjacrec* e = gcdata::element(a.colfirst, c); e != nullptr;
+         e = e->colnext) {
       ++elements;
       if (found == nullptr && !e->nonlin && myemp.agentofrow[e->row] != 0) found = e;
     }
@@ -449,7 +454,7 @@ void loader::agentchecks() {
     }
     myemp.agentobjcoef[ag] = found->jacval;
     const std::int32_t r = found->row;
-    if (a.colkind[c - 1] == 0 && a.rowtype[r - 1] == zlmspecs::rowe) {
+    if (gcdata::element(a.colkind, c) == 0 && gcdata::element(a.rowtype, r) == zlmspecs::rowe) {
       const bool lone = elements == 1 && myemp.dualcolofrow[r] == 0;
       myemp.agentobjrow[ag] = lone && !(equil && a.keepobjrow != 0) ? -r : r;
     }
@@ -463,7 +468,8 @@ void loader::replicationcheck() {
     if (rec->agents->count() == 0) continue;
     for (std::int32_t v = 0; v < rec->vars->count(); ++v) {
       const std::int32_t c = intat(rec->vars, v);
-      for (const zlmspecs::tjacrec* e = a.colfirst[c - 1]; e != nullptr; e = e->colnext) {
+      for (const zlmspecs::tjacrec* e = gcdata::element(a.colfirst, c); e != nullptr;
+           e = e->colnext) {
         const std::int32_t ag = myemp.agentofrow[e->row];
         if (ag == 0 || ag == myemp.implagent || findint(rec->agents, ag) >= 0) continue;
         varerr(c,

@@ -11,6 +11,7 @@
 #include "frame/strutilx_numbers.h"
 #include "frame/zlmobj.h"
 #include "funclib/evalnew.h"
+#include "instance/gcdata_element.h"
 
 namespace empdata::detail {
 
@@ -174,7 +175,7 @@ void loader::disjunction() {
           std::int32_t& owner = myemp.disjofcol[c];
           if (owner == 0) {
             owner = s.number[k];
-            if (a.coltype[c - 1] != zlmspecs::colbin) {
+            if (gcdata::element(a.coltype, c) != zlmspecs::colbin) {
               varerr(c, "variable not binary");
               if (a.nonbinaryok != 0) --errors;  // reported, not counted
             }
@@ -226,14 +227,14 @@ bool loader::disjcomplete() {
           static_cast<std::uint8_t*>(myemp.heap->xallocmem64(std::int64_t{rows} + 1));
     std::uint8_t* mark = myemp.parstepmark;
     for (std::int32_t r = 1; r <= rows; ++r) {
-      if (mark[r - 1] != 0) continue;
+      if (gcdata::element(mark, r) != 0) continue;
       if (myemp.parstepstar != 0 && r != a.objrow && !islogic(r) && !indisj(r)) {
-        mark[r - 1] = 1;
+        gcdata::element(mark, r) = 1;
         ++myemp.numparstep;
       }
     }
     for (std::int32_t r = 1; r <= rows; ++r) {
-      if (mark[r - 1] == 0) continue;
+      if (gcdata::element(mark, r) == 0) continue;
       if (r == a.objrow)
         equerr(r,
                "The objective row cannot be introduce into the disjunctions using parallel step 1");
@@ -246,7 +247,7 @@ bool loader::disjcomplete() {
                "using parallel step 1");
     }
     for (std::int32_t r = 1; r <= rows; ++r) {
-      if (mark[r - 1] == 0) continue;
+      if (gcdata::element(mark, r) == 0) continue;
       for (std::int32_t d = 1; d <= ep.getnumdisj(); ++d) {
         const zlmobj::txlist* terms = ep.disj(d)->terms;
         for (std::int32_t t = 1; t <= terms->count(); ++t) {
@@ -270,12 +271,13 @@ bool loader::disjcomplete() {
         for (std::int32_t k = 0; k < equs->count(); ++k) {
           auto* e = static_cast<tequrec*>(equs->get(k));
           const std::int32_t r = std::abs(e->row);
-          if (a.instrfirst[r - 1] == 0) continue;
+          if (gcdata::element(a.instrfirst, r) == 0) continue;
           double value = 0;
           std::int32_t errcount = 0;
           q5rt::sstr msg;
-          const int rc = evalnew::funeval(mathnewemp, a.instrfirst[r - 1], a.instrlast[r - 1],
-                                          a.instr, a.pool, zeros, value, errcount, msg);
+          const int rc = evalnew::funeval(mathnewemp, gcdata::element(a.instrfirst, r),
+                                          gcdata::element(a.instrlast, r), a.instr, a.pool, zeros,
+                                          value, errcount, msg);
           if (rc != 0) {
             const q5rt::sstr line = q5rt::concat("Evaluation Call has rc=", num(rc));
             std::fwrite(line.data(), 1, line.size(), stdout);

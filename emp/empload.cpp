@@ -12,6 +12,7 @@
 #include "frame/strutilx.h"
 #include "frame/strutilx_numbers.h"
 #include "funclib/evalnew.h"
+#include "instance/gcdata_element.h"
 
 namespace empdata {
 
@@ -308,7 +309,7 @@ bool loader::logicprepass() {
       equerr(r, "logical condition contains non-logicals operations");
     } else {
       for (const zlmspecs::tjacrec* e = a.rowfirst[i]; e != nullptr; e = e->rownext)
-        if (a.coltype[e->col - 1] != zlmspecs::colbin)
+        if (gcdata::element(a.coltype, e->col) != zlmspecs::colbin)
           varerr(e->col, "non-binary varibles in logic equation");
     }
     myemp.logiccount[r] = count;

@@ -7,6 +7,7 @@
 #include "frame/strutilx.h"
 #include "frame/zlmobj.h"
 #include "instance/ctvproc.h"
+#include "instance/gcdata_element.h"
 
 namespace empdata::detail {
 
@@ -236,7 +237,7 @@ void loader::qviparams(const item& orig) {
     myemp.virowofcol[p] = 0;
     ++myemp.numqvipar;
     const auto differ = [&](const double* bound, std::string_view text) {
-      if (bound[o - 1] == bound[p - 1]) return;
+      if (gcdata::element(bound, o) == gcdata::element(bound, p)) return;
       statlib::gcstataddv(o, text);
       varerr(p, text);
     };
@@ -413,7 +414,7 @@ void loader::adjustequ() {
 void loader::nyslpforall() {
   if (myemp.nyslpforall != 1 || a.instrfirst == nullptr) return;
   for (std::int32_t r = 1; r <= myemp.numrows; ++r) {
-    if (a.instrfirst[r - 1] == 0) continue;
+    if (gcdata::element(a.instrfirst, r) == 0) continue;
     if (myemp.thetafunc[r] != 0) {
       equerr(r, "empequ has been assigned already");
       continue;
@@ -490,7 +491,7 @@ void loader::parallelstep1() {
       if (myemp.parstepmark == nullptr)
         myemp.parstepmark = static_cast<std::uint8_t*>(myemp.heap->xallocmem64(myemp.numrows + 1));
       for (std::int32_t k = 0; k < sizeof_item(cur); ++k) {
-        std::uint8_t& mark = myemp.parstepmark[cur.index + k - 1];
+        std::uint8_t& mark = gcdata::element(myemp.parstepmark, cur.index + k);
         if (mark == 0) ++myemp.numparstep;
         mark = 1;
       }

@@ -1,11 +1,10 @@
-// statustexts: the solver and model status texts of the solution file, printed from the
-// program's own tables, so that scripts that show a solution file (scripts/run-example.sh)
-// need no copy of them.
+// statustexts: the texts of a solution file's status pair, from the program's own tables.
 //
-//   statustexts
+//   statustexts <solver status> <model status>
 //
-// One line per text, "solver <number> <text>" for the solver status and "model <number>
-// <text>" for the model status; reserved numbers, which have no text, are left out.
+// Prints "solver status <n>: <text>" and "model status <n>: <text>" ("(no such status)" for
+// a number without a text) and exits 0; any other arguments get the usage line and exit 2.
+#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -13,17 +12,35 @@
 
 namespace {
 
+// The number in text, or -1 when text is not a number of decimal digits.
+int statusnumber(std::string_view text) {
+  int n = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return ec == std::errc{} && end == text.data() + text.size() && !text.empty() ? n : -1;
+}
+
+// A table text holds its number first ("2 Iteration Interrupt"): the text without it.
 template <typename Table>
-void print(const char* kind, const Table& texts) {
-  for (const std::string_view text : texts) {
-    if (!text.empty()) std::printf("%s %.*s\n", kind, static_cast<int>(text.size()), text.data());
-  }
+void print(const char* kind, int n, const Table& texts) {
+  std::string_view text;
+  if (n >= 0 && static_cast<std::size_t>(n) < texts.size())
+    text = texts[static_cast<std::size_t>(n)];
+  const std::size_t blank = text.find(' ');
+  text = blank == std::string_view::npos ? "(no such status)" : text.substr(blank + 1);
+  std::printf("%s status %d: %.*s\n", kind, n, static_cast<int>(text.size()), text.data());
 }
 
 }  // namespace
 
-int main() {
-  print("solver", zlmspecs::solvestatustxt);
-  print("model", zlmspecs::modelstatustxt);
+int main(int argc, char** argv) {
+  const int solver = argc == 3 ? statusnumber(argv[1]) : -1;
+  const int model = argc == 3 ? statusnumber(argv[2]) : -1;
+  if (solver < 0 || model < 0) {
+    std::fprintf(stderr,
+                 "usage: statustexts <solver status> <model status>   (e.g. statustexts 2 7)\n");
+    return 2;
+  }
+  print("solver", solver, zlmspecs::solvestatustxt);
+  print("model", model, zlmspecs::modelstatustxt);
   return 0;
 }

@@ -11,7 +11,7 @@
 //                       zlmspecs::modelstatus::locallyoptimal);
 //   double v; if (gcdata::gcgetzolmopt(4, v)) ...
 //
-// Arrays count from 1 (gcdata::element, below). An empty array is "not allocated". The
+// Arrays count from 1 (gcdata::element, gcdata_element.h). An empty array is "not allocated". The
 // record lives for the whole run and is never copied.
 #pragma once
 
@@ -20,13 +20,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "frame/q5rt.h"
 #include "funclib/mathnew.h"
 #include "instance/ctvnl.h"
 #include "instance/ctvproc.h"
+#include "instance/gcdata_element.h"
 #include "instance/zlmspecs.h"
 
 namespace ctvnl {
@@ -45,21 +45,6 @@ inline constexpr int statuslost = 1;
 inline constexpr std::string_view memoopenfailed = "*** Could not open memo ";
 // Where the link's messages ask the user to report a fault.
 inline constexpr std::string_view supportaddress = "support@baronlink.example";
-
-// Element i of a row or column array (rows and columns count from 1), entry k of the
-// constant pool and instruction k of the instruction code are at index i - 1 (k - 1):
-// element(m.rowtype, r), element(m.instr, k). Every one-based access goes through here.
-template <typename Array>
-[[nodiscard]] constexpr decltype(auto) element(Array& a, std::int32_t i) {
-  return a[static_cast<std::size_t>(i - 1)];
-}
-// The same element, or fallback when the array does not reach it (not allocated, or a
-// load that failed part way).
-template <typename T>
-[[nodiscard]] T elementor(const std::vector<T>& a, std::int32_t i,
-                          std::type_identity_t<T> fallback) {
-  return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? element(a, i) : fallback;
-}
 
 using elemptr = zlmspecs::tjacrec*;
 

@@ -96,52 +96,32 @@ inline constexpr std::array<std::string_view, 20> modelstatustxt = {"",
                                                                     "18 Unbounded - No Solution",
                                                                     "19 Infeasible - No Solution"};
 
-// The status numbers by name, each the index of its text above.
-enum class solvestatus : std::int32_t {
-  normalcompletion = 1,
-  iterationinterrupt = 2,
-  resourceinterrupt = 3,
-  terminatedbysolver = 4,
-  evaluationinterrupt = 5,
-  capabilityproblems = 6,
-  userinterrupt = 8,
-  setupfailure = 9,
-  solverfailure = 10,
-  internalsolverfailure = 11,
-  solveprocessingskipped = 12,
-  systemfailure = 13,
-};
-enum class modelstatus : std::int32_t {
-  optimal = 1,
-  locallyoptimal = 2,
-  unbounded = 3,
-  infeasible = 4,
-  locallyinfeasible = 5,
-  intermediateinfeasible = 6,
-  feasiblesolution = 7,
-  integersolution = 8,
-  intermediatenoninteger = 9,
-  integerinfeasible = 10,
-  errorunknown = 12,
-  errornosolution = 13,
-  nosolutionreturned = 14,
-  solvedunique = 15,
-  solved = 16,
-  solvedsingular = 17,
-  unboundednosolution = 18,
-  infeasiblenosolution = 19,
-};
+// The status numbers by name, each the index of its text above: one list each, from which
+// the enum and the check of the texts below are made.
+// clang-format off
+#define ZLMSPECS_SOLVESTATUSES(X)                                                           \
+  X(normalcompletion, 1) X(iterationinterrupt, 2) X(resourceinterrupt, 3)                   \
+  X(terminatedbysolver, 4) X(evaluationinterrupt, 5) X(capabilityproblems, 6)               \
+  X(userinterrupt, 8) X(setupfailure, 9) X(solverfailure, 10) X(internalsolverfailure, 11)  \
+  X(solveprocessingskipped, 12) X(systemfailure, 13)
+#define ZLMSPECS_MODELSTATUSES(X)                                                           \
+  X(optimal, 1) X(locallyoptimal, 2) X(unbounded, 3) X(infeasible, 4)                       \
+  X(locallyinfeasible, 5) X(intermediateinfeasible, 6) X(feasiblesolution, 7)               \
+  X(integersolution, 8) X(intermediatenoninteger, 9) X(integerinfeasible, 10)               \
+  X(errorunknown, 12) X(errornosolution, 13) X(nosolutionreturned, 14) X(solvedunique, 15)  \
+  X(solved, 16) X(solvedsingular, 17) X(unboundednosolution, 18) X(infeasiblenosolution, 19)
+// clang-format on
+#define ZLMSPECS_ENUMERATOR(name, number) name = number,
+enum class solvestatus : std::int32_t { ZLMSPECS_SOLVESTATUSES(ZLMSPECS_ENUMERATOR) };
+enum class modelstatus : std::int32_t { ZLMSPECS_MODELSTATUSES(ZLMSPECS_ENUMERATOR) };
+#undef ZLMSPECS_ENUMERATOR
+
 [[nodiscard]] constexpr std::string_view text(solvestatus s) {
   return solvestatustxt[static_cast<std::size_t>(s)];
 }
 [[nodiscard]] constexpr std::string_view text(modelstatus s) {
   return modelstatustxt[static_cast<std::size_t>(s)];
 }
-static_assert(text(solvestatus::userinterrupt) == "8 User Interrupt");
-static_assert(text(solvestatus::systemfailure) == "13 System Failure");
-static_assert(text(modelstatus::integerinfeasible) == "10 Integer Infeasible");
-static_assert(text(modelstatus::errorunknown) == "12 Error Unknown");
-static_assert(text(modelstatus::infeasiblenosolution) == "19 Infeasible - No Solution");
 
 // Flag tables (index = status number, slot 0 unused).
 // A model status for which rows and columns are reported.
@@ -191,6 +171,69 @@ inline constexpr std::array<std::string_view, 5> platformcodetxt = {"0 Unknown",
                                                                     "3 WEX", "4 DAX"};
 inline constexpr std::array<std::string_view, 4> handlestattxt = {"0 Unknown", "1 Running",
                                                                   "2 Ready", "3 Failure"};
+
+// ---- the numbered texts checked: each entry is empty or starts with its own number
+// (the index, or the index within its series) and a blank; each status name spells its
+// text's words (lower-cased, letters only), and every text has its name ----
+namespace detail {
+
+// The number a text starts with before its blank; -1 when it has none.
+constexpr std::int64_t leadingnumber(std::string_view text) {
+  std::int64_t n = 0;
+  std::size_t k = 0;
+  for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k) n = n * 10 + (text[k] - '0');
+  return k > 0 && k < text.size() && text[k] == ' ' ? n : -1;
+}
+
+template <std::size_t N>
+constexpr bool numbered(const std::array<std::string_view, N>& texts, std::size_t series = N) {
+  for (std::size_t k = 0; k < N; ++k) {
+    if (!texts[k].empty() && leadingnumber(texts[k]) != static_cast<std::int64_t>(k % series))
+      return false;
+  }
+  return true;
+}
+
+// The text's words after its number, lower-cased and with letters only, are the name.
+constexpr bool spells(std::string_view text, std::string_view name) {
+  std::size_t at = 0;
+  for (std::size_t k = text.find(' ') + 1; k < text.size(); ++k) {
+    char c = text[k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c < 'a' || c > 'z') continue;
+    if (at >= name.size() || name[at++] != c) return false;
+  }
+  return at == name.size();
+}
+
+struct statusname {
+  std::int32_t number;
+  std::string_view name;
+};
+#define ZLMSPECS_STATUSNAME(name, number) statusname{number, #name},
+inline constexpr statusname solvestatusnames[] = {ZLMSPECS_SOLVESTATUSES(ZLMSPECS_STATUSNAME)};
+inline constexpr statusname modelstatusnames[] = {ZLMSPECS_MODELSTATUSES(ZLMSPECS_STATUSNAME)};
+#undef ZLMSPECS_STATUSNAME
+
+template <std::size_t N, std::size_t M>
+constexpr bool named(const std::array<std::string_view, N>& texts, const statusname (&names)[M]) {
+  std::size_t texted = 0;
+  for (const std::string_view t : texts) texted += t.empty() ? 0 : 1;
+  for (const statusname& s : names) {
+    if (s.number < 1 || static_cast<std::size_t>(s.number) >= N) return false;
+    const std::string_view t = texts[static_cast<std::size_t>(s.number)];
+    if (t.empty() || !spells(t, s.name)) return false;
+  }
+  return texted == M && numbered(texts);
+}
+
+}  // namespace detail
+
+static_assert(detail::named(solvestatustxt, detail::solvestatusnames));
+static_assert(detail::named(modelstatustxt, detail::modelstatusnames));
+static_assert(detail::numbered(solveopttxt) && detail::numbered(solvelinktxt) &&
+              detail::numbered(solprinttxt, 3) && detail::numbered(platformcodetxt) &&
+              detail::numbered(handlestattxt));
 
 // One nonzero of the Jacobian, linked into its row's list, its row's nonlinear list and
 // its column's list at once. Rows and columns count from 1.

@@ -703,6 +703,76 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
   }
 }
 
+// A file-name option never names a file of the run (one it reads, the log, status and
+// solution files, its own scratch files) nor the file of another option: the run stops before
+// BARON (13/13) with a line naming the option and the file, and the file stays as it was.
+TEST(BaronRun, FileNameOptionsNamingTheRunsFilesAreRefused) {
+  struct row {
+    std::string options;  // "@" stands for the run's folder
+    std::string line;     // after "*** "; "@" as above
+    const char* kept;     // the file that stays as it was; nullptr: none to compare
+    const char* why;
+    const char* hardlink = nullptr;  // a hard link to the control file under this name
+  };
+  const std::string control = "the control file, which the run reads: \"";
+  const row rows[] = {
+      {"BarName @/model.ctl\n", "Option BarName names " + control + "@/model.ctl\"\n", "model.ctl",
+       "BARON's input file over the control file"},
+      {"BarName model.ctl\n", "Option BarName names " + control + "model.ctl\"\n", "model.ctl",
+       "the control file by the name the run was given"},
+      {"BarName @/x/../model.ctl\n", "Option BarName names " + control + "@/x/../model.ctl\"\n",
+       "model.ctl", "the control file by a path through another folder"},
+      {"BarName @/other.ctl\n", "Option BarName names " + control + "@/other.ctl\"\n", "model.ctl",
+       "the control file under another name (a hard link)", "other.ctl"},
+      {"TimName @/model.mat\n",
+       "Option TimName names the matrix file, which the run reads: \"@/model.mat\"\n", "model.mat",
+       "a result file over the matrix file"},
+      {"OptName @/baron.opt\n",
+       "Option OptName names the option file, which the run reads: \"@/baron.opt\"\n", "baron.opt",
+       "the option scratch file over the user's option file"},
+      {"Hessian 1\nHessCtrlName @/model.dct\ne.equclass 2\n",
+       "Option HessCtrlName names the dictionary, which the run reads: \"@/model.dct\"\n",
+       "model.dct", "the hessian control file over the dictionary"},
+      {"SumName @/model.log\n", "Option SumName names the log file of the run: \"@/model.log\"\n",
+       nullptr, "a result file over the log"},
+      {"ResName @/bavemap.scr\n",
+       "Option ResName names the map file of the run: \"@/bavemap.scr\"\n", nullptr,
+       "a result file over the run's own map"},
+      {"TimName @/same\nSumName @/same\n",
+       "Options TimName and SumName name the same file: \"@/same\"\n", nullptr,
+       "two result files in one"},
+  };
+  const auto at = [](std::string text, const std::string& folder) {
+    for (std::size_t k; (k = text.find('@')) != std::string::npos;) text.replace(k, 1, folder);
+    return text;
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    testutil::tempdir dir;
+    const std::string folder = dir.path().string();
+    modeldesc d = examplemodel();
+    d.dictionary =
+        "label a\nsymbol x 5 1\nsymbol y 5 0\nsymbol z 5 0\nsymbol e 6 0\nsymbol f 6 0\n"
+        "col x a\ncol y\ncol z\nrow e\nrow f\n";
+    d.options = at(r.options, folder);
+    barontest::writemodel(d, folder);
+    if (r.hardlink != nullptr) fs::create_hard_link(dir.file("model.ctl"), dir.file(r.hardlink));
+    fs::create_directory(dir.file("x"));
+    const std::string before = r.kept == nullptr ? "" : testutil::read_file(dir.file(r.kept));
+    const auto run = testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, folder,
+                                           testutil::standinenv());
+    EXPECT_EQ(run.exit_code, 0);
+    const std::string log = testutil::read_file(dir.file("model.log"));
+    EXPECT_TRUE(has(log, "*** " + at(r.line, folder))) << log;
+    EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
+    if (r.kept != nullptr) {
+      EXPECT_EQ(testutil::read_file(dir.file(r.kept)), before);
+    }
+    const std::string sol = testutil::read_file(dir.file("model.sol"));
+    EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 13\n2 13");
+  }
+}
+
 // The control file's scratch folder (a line of its own, the model's folder and a slash)
 // moved to another folder, so that only the scratch files go there.
 void movescratch(const std::string& dir, const std::string& scratch) {

@@ -103,12 +103,13 @@ TEST(OneThread, ALargeModelInEveryLayoutRunsOnOneThread) {
                                                          where, watchedenv("baronlink", report));
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(readreport(report), "");
-    // The whole model went through BARON: loaded, written and read back by the stand-in.
-    const std::string log = testutil::read_file(base + "/model.log");
+    // The whole model went through BARON: loaded, written and read back by the stand-in
+    // (a copy writes its own log in its folder).
+    const std::string log = testutil::read_file(where + "/model.log");
     EXPECT_NE(log.find("BARON stand-in: mybaron.scr: 10000 variables, 50000 equations, minimize"),
               std::string::npos)
         << log.substr(0, 4000);
-    fs::remove(base + "/model.log");
+    fs::remove(where + "/model.log");
   }
 }
 

@@ -75,8 +75,17 @@ TEST_F(VrkRun, LoadsALayoutFiveInstanceAndWritesItsSolutionInLayoutFive) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "");
   // The same run as on the text layout: the log and status file of that fixture.
-  EXPECT_EQ(out("model.log"), withbanner(testutil::read_file(fixture("layout0/expected.log"))));
-  EXPECT_EQ(out("model.sta"), withbanner(testutil::read_file(fixture("layout0/expected.sta"))));
+  // The copy names the original's system folder with its absolute path.
+  const std::string sysdir = (dir.path() / "in" / "sysdir").string() + "/";
+  const auto golden = [&sysdir](const std::string& name) {
+    std::string text = withbanner(testutil::read_file(fixture("layout0/" + name)));
+    const std::string relative = "\"sysdir/";
+    if (const std::size_t at = text.find(relative); at != std::string::npos)
+      text.replace(at, relative.size(), "\"" + sysdir);
+    return text;
+  };
+  EXPECT_EQ(out("model.log"), golden("expected.log"));
+  EXPECT_EQ(out("model.sta"), golden("expected.sta"));
   EXPECT_EQ(out("model.sol"),
             "zlmvrk 1 \"ScratchVrk\"\n"
             "symbol \"option\" 1 1 0 \"HTRecord\"\n"
@@ -85,11 +94,13 @@ TEST_F(VrkRun, LoadsALayoutFiveInstanceAndWritesItsSolutionInLayoutFive) {
 
 TEST_F(VrkRun, DamagedDataExchangeFilesEndTheLoadWith13And13) {
   const std::string rowsymbol = "symbol \"equation\" 2";
+  // The copy's control file names its files with absolute paths.
+  const std::string vrkfile = (dir.path() / "out" / "model.vrk").string();
   struct row {
     std::string extra;  // appended to the file, whose rows are renamed; all of it when
                         // the rows stay
     bool keeprows;
-    const char* message;
+    std::string message;
     bool inlog;
     const char* why;
   };
@@ -97,8 +108,8 @@ TEST_F(VrkRun, DamagedDataExchangeFilesEndTheLoadWith13And13) {
       {"", false, "ReadRow: Symbol equation not found", true, "no rows"},
       {"symbol \"equation\" 1 1 0 \"E\"\nrecord 1 : Eps\n", false,
        "ReadRow: Symbol equation has dimension 1, expected 2", true, "rows of the wrong dimension"},
-      {"garbage\n", true, "*** OpenMod for model.vrk failed: Cannot open VRK file model.vrk", false,
-       "not a data-exchange file"},
+      {"garbage\n", true, "*** OpenMod for " + vrkfile + " failed: Cannot open VRK file " + vrkfile,
+       false, "not a data-exchange file"},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.why);

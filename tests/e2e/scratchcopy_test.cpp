@@ -1,0 +1,47 @@
+// scratchcopy's copy is a run of its own: its control file names the copy's scratch files,
+// status, solution and log files and scratch folder with absolute paths into the out folder,
+// so the link runs it from any folder and leaves the original's folder as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/testutil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ScratchCopy, ACopyRunsFromAnyFolderAndWritesOnlyIntoItsOwn) {
+  testutil::tempdir dir;
+  const fs::path in = dir.path() / "in", out = dir.path() / "out";
+  fs::create_directories(out);
+  fs::copy(testutil::source_dir() + "/tests/e2e/fixtures/layout0", in, fs::copy_options::recursive);
+  fs::copy(testutil::source_dir() + "/examples/sysdir", in / "sysdir");
+  // Made from the original's folder, as the original's relative names ask; the out folder
+  // named relative to it.
+  const testutil::run_result made = testutil::run_program(
+      SCRATCHCOPY_PATH, {"model.ctl", "1", "../out"}, in.string(), testutil::standinenv());
+  ASSERT_EQ(made.exit_code, 0) << made.out;
+  const std::string control = testutil::read_file((out / "model.ctl").string());
+  for (const char* name : {"model.mat", "model.cod", "model.sta", "model.sol", "model.log"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(control.find((out / name).string() + "\n"), std::string::npos) << control;
+  }
+  // Run from the top of the temporary folder: neither the copy's nor the original's.
+  const testutil::run_result run =
+      testutil::run_program(testutil::baronlink_path(), {(out / "model.ctl").string()},
+                            dir.path().string(), testutil::standinenv());
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_NE(testutil::read_file((out / "model.sol").string()).find("\x01"), std::string::npos)
+      << "a binary solution file, the layout of the copy";
+  EXPECT_NE(testutil::read_file((out / "model.log").string()).find("BARON stand-in: barstatus"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(out / "mybaron.scr")) << "BARON's input file in the copy's folder";
+  for (const char* name : {"model.sta", "model.sol", "model.log", "mybaron.scr"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(fs::exists(in / name)) << "the original's folder is left as it was";
+  }
+}
+
+}  // namespace
