@@ -434,7 +434,7 @@ std::int32_t readmatrix(tmodel& m, gdutils::modfileptr& h, bool sized) {
 
 // The bytes of the file behind a handle at its open; -1 when not known (a pipe).
 std::int64_t filesize(const gdutils::tmodfile& h) {
-  if (h.layout != gdutils::vrklayout) return h.insize;
+  if (h.layout != gdutils::vrklayout) return h.in.size;
   std::error_code ec;
   const auto size = std::filesystem::file_size(h.name.view(), ec);
   return ec ? 0 : static_cast<std::int64_t>(size);
