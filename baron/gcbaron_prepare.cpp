@@ -1,7 +1,8 @@
 // The preparation of one BARON run: the quadratic check, BARON's option set, scratch
-// names, the external NLP solver check, the objective reformulation switch, dot options
-// and bound adjustments, the input file, the hessian files, the map file, the removal of
-// old result files and the command line.
+// names, the external NLP solver check, the checks of the file names (each option names a file
+// of its own; the run's own scratch names are freed), the objective reformulation switch, dot
+// options and bound adjustments, the input file, the hessian files, the map file, the removal
+// of old result files and the command line.
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -177,10 +178,6 @@ void hessianwithoutcontrol(optbaron::toptconvert& bo) {
   bo.setdefined(optbaron::ixhessinst, false);
 }
 
-// The file-name options of the run: each names a file (an empty name would send the link's
-// writing to its standard output and give BARON no file) and is whole (an option value
-// holds at most 255 characters, so a name of 255 may have been cut). False, with a line
-// naming the option and why, for the first that is not so.
 // The options that name a file the run or BARON writes.
 std::vector<std::uint8_t> outputoptions(const optbaron::toptconvert& bo) {
   std::vector<std::uint8_t> names = {optbaron::ixbarname, optbaron::ixtim, optbaron::ixres,
@@ -192,6 +189,10 @@ std::vector<std::uint8_t> outputoptions(const optbaron::toptconvert& bo) {
   return names;
 }
 
+// The file-name options of the run: each names a file (an empty name would send the link's
+// writing to its standard output and give BARON no file) and is whole (an option value
+// holds at most 255 characters, so a name of 255 may have been cut). False, with a line
+// naming the option and why, for the first that is not so.
 bool filenameoptions(const optbaron::toptconvert& bo) {
   for (const std::uint8_t ix : outputoptions(bo)) {
     const q5rt::sstr name = bo.getactual(ix);

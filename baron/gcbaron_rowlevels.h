@@ -13,7 +13,8 @@
 
 namespace gcbaron {
 
-// Every row's level from the column levels; rows whose evaluation fails are named from
+// Every row's level from the column levels, into rowlevel (made here, one level per row);
+// rows whose evaluation fails are named from
 // the dictionary (loaded at the first report when none is given). A level at or above
 // 1e300, an overflow to plus infinity included, is stored as plus infinity: the number of
 // such rows.

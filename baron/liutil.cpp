@@ -13,10 +13,11 @@ constexpr std::int32_t fixedwidth = 72;
 constexpr std::int32_t fixedindent = 6;
 constexpr std::string_view fixedmark = "     .";
 constexpr std::int32_t declaindent = 10;
+constexpr std::size_t flushsize = 65536;  // ended lines held at most (about)
 
 q5rt::textfile* current = nullptr;
 q5rt::textfile* errfile = nullptr;  // nullptr: standard output
-charcursor::textbuffer text;        // the statement being written: one write when it ends
+charcursor::textbuffer text;        // the statement being written: its ended lines, the open one
 std::int32_t width = 1;
 std::int32_t position = 0;
 std::int32_t baseindent = 0;
@@ -58,9 +59,12 @@ void endline() {
   position = 0;
 }
 
-// Ends the line and begins a continuation line; the position is the indent.
+// Ends the line and begins a continuation line; the position is the indent. The ended
+// lines go to the file once they fill a file buffer: a list of every row's name is never
+// held whole, and the file still takes them in one write.
 void wrap(bool mark) {
   text += '\n';
+  if (text.size() >= flushsize) flush();
   if (fixedstyle() && mark) {
     text += fixedmark;
   } else {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "baron/gcbaron.h"
+#include "bench/benchmodel.h"
 #include "frame/q5rt.h"
 #include "frame/q5text.h"
 #include "frame/strutilx_numbers.h"
@@ -27,72 +28,16 @@
 
 namespace {
 
-using ctvnl::opcode;
-
 constexpr std::int32_t rows = 100'000;
 constexpr std::int32_t perrow = 10;  // nonzeros of a row
 constexpr std::int32_t cols = 100'000;
 
-double coefficient(std::int64_t k) { return 1.0 + static_cast<double>((k * 7919) % 1000) / 37.0; }
-
-// Every fourth row holds x_a * x_b + sqr(x_c) besides its linear terms.
 void buildmodel() {
-  static bool built = false;
-  if (built) return;
-  built = true;
-  q5rt::run_startups();
-  gcdata::tmodel& m = gcdata::mymodel;
-  m = gcdata::tmodel{};
-  m.valpin = zlmspecs::valpin, m.valmin = zlmspecs::valmin, m.valeps = zlmspecs::valeps,
-  m.valund = zlmspecs::valund;
-  m.modeltype = 4;
-  m.rows = rows;
-  m.cols = cols;
-  m.pool = {2};
-  m.coltype.assign(cols, 0);
-  m.colcount[0] = cols;
-  m.boundkindcount[0] = cols;
-  m.collower.assign(cols, -100);
-  m.colupper.assign(cols, 100);
-  m.collevel.assign(cols, 0.5);
-  m.colpriority.assign(cols, 1);
-  m.jacelements.expect(static_cast<std::size_t>(rows) * perrow);
-  for (std::int32_t r = 1; r <= rows; ++r) {
-    m.rowtype.push_back(r % 3);
-    ++m.equcount[static_cast<std::size_t>(r % 3)];
-    m.rowrhs.push_back(coefficient(r));
-    zlmspecs::tjacrec* last = nullptr;
-    m.rowfirst.push_back(nullptr);
-    const bool nonlinear = r % 4 == 0;
-    for (std::int32_t k = 0; k < perrow; ++k) {
-      zlmspecs::tjacrec& e = m.jacelements.emplace_back();
-      e.row = r;
-      e.col = 1 + static_cast<std::int32_t>((static_cast<std::int64_t>(r) * 31 + k * 977) % cols);
-      e.nonlin = nonlinear && k < 3;
-      e.jacval = (k % 2 == 0 ? 1 : -1) * coefficient(static_cast<std::int64_t>(r) * perrow + k);
-      (last != nullptr ? last->rownext : m.rowfirst.back()) = &e;
-      last = &e;
-    }
-    if (!nonlinear) {
-      m.rowfirstinstr.push_back(0);
-      m.rowlastinstr.push_back(0);
-      continue;
-    }
-    const zlmspecs::tjacrec* e = m.rowfirst.back();
-    const std::int32_t a = e->col, b = e->rownext->col, c = e->rownext->rownext->col;
-    m.instr.push_back({opcode::header, 0});
-    m.rowfirstinstr.push_back(static_cast<std::int32_t>(m.instr.size()));
-    for (const ctvnl::tnlcode ins : {ctvnl::tnlcode{opcode::pushv, a},
-                                     {opcode::mulv, b},
-                                     {opcode::pushv, c},
-                                     {opcode::callarg1, 9},
-                                     {opcode::add, 0},
-                                     {opcode::store, r}}) {
-      m.instr.push_back(ins);
-    }
-    m.rowlastinstr.push_back(static_cast<std::int32_t>(m.instr.size()));
-  }
-  m.funcuse[9] = rows / 4;
+  benchmodel::build({.rows = rows,
+                     .cols = cols,
+                     .perrow = perrow,
+                     .nonlinearevery = 4,
+                     .modeltype = ctvproc::proc_nlp});
 }
 
 std::string scratchfile() {
@@ -131,7 +76,8 @@ void BM_bufferedwrite(benchmark::State& state) {
   const std::uintmax_t bytes = std::filesystem::file_size(scratchfile());
   std::string text;
   for (std::int64_t k = 0; text.size() < bytes; ++k)
-    text.append(strutilx::dbltostr(coefficient(k)).view()).append(k % 8 == 7 ? "\n" : " + ");
+    text.append(strutilx::dbltostr(benchmodel::coefficient(k)).view())
+        .append(k % 8 == 7 ? "\n" : " + ");
   text.resize(bytes);
   best_write = best_write_fresh = 1e30;
   std::int64_t iteration = 0;

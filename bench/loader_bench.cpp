@@ -249,9 +249,9 @@ double recordbytes(const gcdata::tmodel& m) {
   double b = 0;
   const auto add = [&b](const auto& v) { b += static_cast<double>(v.size() * sizeof(v[0])); };
   add(m.rowtype), add(m.rowrhs), add(m.rowmarginal), add(m.rowmatch), add(m.rowfirstinstr);
-  add(m.rowlastinstr), add(m.rowfirst), add(m.rownlfirst), add(m.rowlast), add(m.rownllast);
+  add(m.rowlastinstr), add(m.rowfirst), add(m.rownlfirst);
   add(m.coltype), add(m.collower), add(m.collevel), add(m.colupper), add(m.colmarginal);
-  add(m.colboundclass), add(m.colpriority), add(m.colsosset), add(m.colfirst), add(m.collast);
+  add(m.colboundclass), add(m.colpriority), add(m.colsosset), add(m.colfirst);
   add(m.pool), add(m.instr);
   b += static_cast<double>(m.jacelements.size() * sizeof(zlmspecs::tjacrec));
   return b;

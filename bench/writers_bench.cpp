@@ -1,5 +1,5 @@
 // The MPS and DAG writers on a linear model of 1,000,000 nonzeros (100,000 rows and
-// columns, ten elements a column), against writing the same bytes of pre-formatted text
+// columns, ten elements a row), against writing the same bytes of pre-formatted text
 // through one buffered writer (the baseline). The counter "vs_baseline" is the writer's
 // fastest time over the baseline's fastest time in the same run; "cpu_vs_baseline" the
 // same for this thread's processor time.
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "baron/gcutil.h"
+#include "bench/benchmodel.h"
 #include "frame/q5rt.h"
 #include "frame/q5text.h"
 #include "instance/gcdata.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr std::int32_t size = 100'000;
-constexpr std::int32_t percolumn = 10;
+constexpr std::int32_t perrow = 10;
 
 const std::string& scratch(const char* name) {
   static const std::string dir = std::filesystem::temp_directory_path().string();
@@ -35,45 +36,7 @@ const std::string& scratch(const char* name) {
 }
 
 void buildmodel() {
-  static bool built = false;
-  if (built) return;
-  built = true;
-  q5rt::run_startups();
-  gcdata::tmodel& m = gcdata::mymodel;
-  m.modeltype = 1;
-  m.valpin = 3e300;
-  m.valmin = 4e300;
-  m.rows = m.cols = size;
-  m.nonzeros = size * percolumn;
-  m.objvar = 1;
-  const auto n = static_cast<std::size_t>(size);
-  m.rowtype.assign(n, 2);
-  m.rowrhs.assign(n, 10.5);
-  m.rowfirstinstr.assign(n, 0);
-  m.rowlastinstr.assign(n, 0);
-  m.rowfirst.assign(n, nullptr);
-  m.coltype.assign(n, 0);
-  m.colsosset.assign(n, 0);
-  m.collower.assign(n, 0.0);
-  m.colupper.assign(n, 100.0);
-  m.colfirst.assign(n, nullptr);
-  m.equcount = {0, 0, size, 0, 0, 0, 0};
-  m.colcount = {size, 0, 0, 0, 0, 0, 0};
-  m.jacelements.expect(static_cast<std::size_t>(m.nonzeros));
-  std::vector<zlmspecs::tjacrec*> rowlast(n, nullptr);
-  for (std::int32_t j = 1; j <= size; ++j) {
-    zlmspecs::tjacrec* previous = nullptr;
-    for (std::int32_t k = 0; k < percolumn; ++k) {
-      const std::int32_t r = (j + k * 9973) % size + 1;
-      zlmspecs::tjacrec& e = m.jacelements.emplace_back();
-      e = {1.0 + 1.0 / (j + k), nullptr, nullptr, nullptr, r, j, false};
-      (previous != nullptr ? previous->colnext : gcdata::element(m.colfirst, j)) = &e;
-      previous = &e;
-      auto& last = rowlast[static_cast<std::size_t>(r) - 1];
-      (last != nullptr ? last->rownext : gcdata::element(m.rowfirst, r)) = &e;
-      last = &e;
-    }
-  }
+  benchmodel::build({.rows = size, .cols = size, .perrow = perrow, .objvar = 1});
 }
 
 // The bytes of a file as lines.

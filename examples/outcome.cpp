@@ -200,7 +200,8 @@ std::int32_t printitems(gdutils::tmodfile& h, bool head, double& flag) {
       flag = v;
       continue;
     }
-    if (head && index == 2) modelstat = static_cast<std::int32_t>(v);
+    // A status within the table's range only: a special value is no status.
+    if (head && index == 2 && v >= 0 && v < 100) modelstat = static_cast<std::int32_t>(v);
     const char* name = head ? headitemname(index) : tailitemname(index);
     const std::string item = name != nullptr ? name : "item " + std::to_string(index);
     printitem(item.c_str(), v, head ? statustext(index, v) : std::string());
@@ -277,8 +278,12 @@ int run(int argc, char** argv) {
   std::printf("== outcome of the run of %s\n", absolute.c_str());
   printstatusfile(str(m.statfile));
   printsolution(m);
-  std::printf("== log: %s (the link's lines, BARON's own output between them)\n",
-              str(m.logfile).c_str());
+  if (m.logfile.empty()) {
+    std::printf("== log: none named in the control file\n");
+  } else {
+    std::printf("== log: %s (the link's lines, BARON's own output between them)\n",
+                str(m.logfile).c_str());
+  }
   return 0;
 }
 

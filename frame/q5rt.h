@@ -112,7 +112,8 @@ class exception : public std::exception {
   std::string what_;
 };
 
-// A source position taken at the call site (works where q5rt::source_location does not).
+// A source position taken at the call site; std::source_location needs a builtin that
+// clang 14, which builds the fuzz targets, lacks.
 struct source_location {
   static constexpr source_location current(const char* file = __builtin_FILE(),
                                            int line = __builtin_LINE()) noexcept {

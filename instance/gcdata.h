@@ -175,18 +175,18 @@ struct tmodel {
   std::vector<std::int32_t> rowtype;
   std::vector<double> rowrhs;
   std::vector<double> rowmarginal;
-  std::vector<double> rowlevel;  // empty until gcallocsolution
-  // Set by gcallocsolution: a solution is stored (with no rows rowlevel stays empty).
+  std::vector<double> rowlevel;  // empty until the rows are evaluated (then every row's)
+  // Set by gcallocsolution: a solution is stored (rowlevel empty: the levels are 0).
   bool solutionstored = false;
   std::vector<std::int32_t> rowbasis;   // basisindicator; empty until gcallocsolution
   std::vector<std::int32_t> rowstatus;  // solutionstatus; empty until gcallocsolution
   std::vector<std::int32_t> rowmatch;
   std::vector<std::int32_t> rowfirstinstr;  // 0 for a linear row
   std::vector<std::int32_t> rowlastinstr;
+  // The Jacobian lists end at nil. No array holds their last elements: the load links
+  // the rows from the last element back, and nothing after it appends to a list.
   std::vector<elemptr> rowfirst;
   std::vector<elemptr> rownlfirst;
-  std::vector<elemptr> rowlast;
-  std::vector<elemptr> rownllast;
   std::vector<double> rowscale;  // only with scaleopt
 
   // ---- column arrays ----
@@ -201,7 +201,6 @@ struct tmodel {
   std::vector<double> colpriority;
   std::vector<std::int32_t> colsosset;  // a continuous column's boundkind
   std::vector<elemptr> colfirst;
-  std::vector<elemptr> collast;
   std::vector<double> colscale;  // only with scaleopt
 
   // The Jacobian elements that the row and column lists link (stable addresses).
@@ -270,9 +269,9 @@ void gcopenstat();
 void gcclosestat();
 // The solution file's status pair; the last one set before it is written counts.
 void gcsetstatus(zlmspecs::solvestatus solvestat, zlmspecs::modelstatus modelstat);
-// The solution arrays, each allocated when still empty: rowlevel (0), rowbasis and colbasis
-// (0), rowstatus and colstatus; then both status arrays are set to 0. Arrays that exist
-// keep their values, but the statuses.
+// The solution arrays, each allocated when still empty: rowbasis and colbasis (0),
+// rowstatus and colstatus; then both status arrays are set to 0. Arrays that exist keep
+// their values, but the statuses. The row levels are left to the rows' evaluation.
 void gcallocsolution();
 // The same with both basis arrays set to basis in one pass (allocated with it when empty,
 // overwritten otherwise), for a caller that presets every basis indicator.

@@ -99,9 +99,9 @@ void presets(tmodel& m) {
 }
 
 // How the load fills the record's arrays. Most arrays get one element per record, in the
-// order of the files: the rows' and the columns' fields, colfirst and collast, the
-// instructions and the constants. These are appended to as the records are read, so that
-// no element is written twice. The arrays that only some records reach, each row's
+// order of the files: the rows' and the columns' fields, colfirst, the instructions and
+// the constants. These are appended to as the records are read, so that no element is
+// written twice. The arrays that only some records reach, each row's
 // instruction range and its Jacobian lists, are zeroed once the matrix file's row records
 // are read (rowarrays): a row without code or without entries keeps 0 or nil.
 //
@@ -120,7 +120,7 @@ void appendedarrays(tmodel& m, F&& f) {
   const std::int32_t c = m.cols;
   f(m.coltype, c), f(m.collower, c), f(m.collevel, c), f(m.colupper, c);
   f(m.colmarginal, c), f(m.colpriority, c), f(m.colsosset, c);
-  f(m.colboundclass, c), f(m.colfirst, c), f(m.collast, c);
+  f(m.colboundclass, c), f(m.colfirst, c);
   f(m.pool, m.poolsize), f(m.instr, m.instrcount);
 }
 
@@ -129,7 +129,7 @@ template <typename F>
 void zeroedarrays(tmodel& m, F&& f) {
   const std::int32_t r = m.rows;
   f(m.rowfirstinstr, r), f(m.rowlastinstr, r);
-  f(m.rowfirst, r), f(m.rownlfirst, r), f(m.rowlast, r), f(m.rownllast, r);
+  f(m.rowfirst, r), f(m.rownlfirst, r);
 }
 
 // The arrays of the load, reserved for the declared counts when sized, the element store
@@ -374,7 +374,6 @@ class matrixreader {
     bool ok = true;
     for (std::int32_t k = 0; k < c.nzcount && ok; ++k) ok = readentry(j, first, last);
     m_.colfirst.push_back(first);
-    m_.collast.push_back(last);
     return ok;
   }
 
@@ -409,10 +408,8 @@ class matrixreader {
 void linkrows(tmodel& m) {
   m.jacelements.foreach_reverse([&m](zlmspecs::tjacrec& e) {
     const std::int32_t r = e.row;
-    if (element(m.rowlast, r) == nullptr) element(m.rowlast, r) = &e;
     e.rownext = std::exchange(element(m.rowfirst, r), &e);
     if (!e.nonlin) return;
-    if (element(m.rownllast, r) == nullptr) element(m.rownllast, r) = &e;
     e.rownlnext = std::exchange(element(m.rownlfirst, r), &e);
   });
 }
@@ -437,7 +434,7 @@ std::int32_t readmatrix(tmodel& m, gdutils::modfileptr& h, bool sized) {
 
 // The bytes of the file behind a handle at its open; -1 when not known (a pipe).
 std::int64_t filesize(const gdutils::tmodfile& h) {
-  if (h.layout != gdutils::vrklayout) return h.insize;
+  if (h.layout != gdutils::vrklayout) return h.in.size;
   std::error_code ec;
   const auto size = std::filesystem::file_size(h.name.view(), ec);
   return ec ? 0 : static_cast<std::int64_t>(size);

@@ -104,24 +104,24 @@ std::int32_t openfile(tmodfile& h) {
     }
     if (rc = h.binary.ioresult(); rc != 0) return rc;
     struct stat st {};
-    if (::fstat(h.binary.handle(), &st) == 0 && S_ISREG(st.st_mode)) h.insize = st.st_size;
-    h.inbuffer = std::make_unique_for_overwrite<char[]>(readbuffersize);
-    h.incapacity = readbuffersize;
-    h.input = {h.inbuffer.get(), 0};
-    h.inend = false;
+    if (::fstat(h.binary.handle(), &st) == 0 && S_ISREG(st.st_mode)) h.in.size = st.st_size;
+    h.in.buffer = std::make_unique_for_overwrite<char[]>(readbuffersize);
+    h.in.capacity = readbuffersize;
+    h.in.bytes = {h.in.buffer.get(), 0};
+    h.in.end = false;
     return 0;
   }
-  if (h.istext() && h.createnew) {
-    h.text.assign(h.name);
-    h.text.create();
-    return h.text.ioresult();
+  if (h.istext() && h.out.createnew) {
+    h.out.text.assign(h.name);
+    h.out.text.create();
+    return h.out.text.ioresult();
   }
   if (h.istext()) {
-    (void)gfileopen::grrewrite(h.name, true, h.text, rc);
+    (void)gfileopen::grrewrite(h.name, true, h.out.text, rc);
     return rc;
   }
   h.binary.assign(h.name);
-  if (h.createnew) {
+  if (h.out.createnew) {
     h.binary.create(recordsize);
   } else {
     h.binary.rewrite(recordsize);
@@ -130,27 +130,27 @@ std::int32_t openfile(tmodfile& h) {
 }
 
 void failwrite(tmodfile& h, int rc) {
-  if (h.iorc != 0) return;
-  h.iorc = rc;
+  if (h.out.iorc != 0) return;
+  h.out.iorc = rc;
   (void)fail(h, q5rt::iomessage(rc));
 }
 
 // Text bytes of a text writer.
 void emit(tmodfile& h, std::string_view bytes) {
-  if (h.iorc != 0) return;
-  if (h.tomemory) {
-    h.memout.append(bytes);
+  if (h.out.iorc != 0) return;
+  if (h.out.tomemory) {
+    h.out.memory.append(bytes);
     return;
   }
-  h.text.write(bytes);
-  if (const int rc = h.text.pending(); rc != 0) failwrite(h, rc);
+  h.out.text.write(bytes);
+  if (const int rc = h.out.text.pending(); rc != 0) failwrite(h, rc);
 }
 
 // The record buffer of a binary writer.
 void writerecord(tmodfile& h) {
-  if (h.iorc != 0) return;
-  if (h.tomemory) {
-    h.memout.append(reinterpret_cast<const char*>(h.buffer.data()), h.buffer.size());
+  if (h.out.iorc != 0) return;
+  if (h.out.tomemory) {
+    h.out.memory.append(reinterpret_cast<const char*>(h.buffer.data()), h.buffer.size());
     return;
   }
   std::int32_t done = 0;
@@ -162,32 +162,32 @@ void checktextwriter(const tmodfile& h) {
   Q5_ASSERT(!h.reading && h.istext(), "scratch file not open for writing text");
 }
 
-std::size_t unread(const tmodfile& h) { return h.input.size() - h.inpos; }
+std::size_t unread(const tmodfile& h) { return h.in.bytes.size() - h.in.pos; }
 
 // Moves the unread bytes to the front of the read buffer and fills the rest of it from the
 // file (or the string entry's feed): false when no byte came. A failed read fails h and
 // ends the bytes.
 bool more(tmodfile& h) {
-  if (h.inend) return false;
-  char* const buf = h.inbuffer.get();
+  if (h.in.end) return false;
+  char* const buf = h.in.buffer.get();
   const std::size_t kept = unread(h);
-  std::memmove(buf, h.input.data() + h.inpos, kept);
+  std::memmove(buf, h.in.bytes.data() + h.in.pos, kept);
   std::size_t got = 0;
   if (h.binary.is_open()) {
     std::int32_t done = 0;
-    const auto want = static_cast<std::int32_t>(h.incapacity - kept);
+    const auto want = static_cast<std::int32_t>(h.in.capacity - kept);
     h.binary.blockread(buf + kept, want, done);
     got = static_cast<std::size_t>(std::max(done, 0));
     if (const int rc = h.binary.ioresult(); rc != 0) (void)fail(h, q5rt::iomessage(rc));
-    h.inend = h.failed || done < want;
+    h.in.end = h.failed || done < want;
   } else {
-    got = std::min(h.incapacity - kept, h.infeed.size());
-    std::memcpy(buf + kept, h.infeed.data(), got);
-    h.infeed.remove_prefix(got);
-    h.inend = h.infeed.empty();
+    got = std::min(h.in.capacity - kept, h.in.feed.size());
+    std::memcpy(buf + kept, h.in.feed.data(), got);
+    h.in.feed.remove_prefix(got);
+    h.in.end = h.in.feed.empty();
   }
-  h.input = {buf, kept + got};
-  h.inpos = 0;
+  h.in.bytes = {buf, kept + got};
+  h.in.pos = 0;
   return got > 0;
 }
 
@@ -199,15 +199,15 @@ bool ensure(tmodfile& h, std::size_t n) {
 
 // The next record into the buffer; past the end the payload is zeros and h fails.
 void loadrecord(tmodfile& h) {
-  ++h.records;
+  ++h.in.records;
   if (ensure(h, recordsize)) {
-    std::memcpy(h.buffer.data(), h.input.data() + h.inpos, recordsize);
-    h.inpos += recordsize;
+    std::memcpy(h.buffer.data(), h.in.bytes.data() + h.in.pos, recordsize);
+    h.in.pos += recordsize;
   } else {
     std::fill(h.buffer.begin() + h.first, h.buffer.begin() + h.last + 1, 0);
-    if (h.inpos < h.input.size()) {
+    if (h.in.pos < h.in.bytes.size()) {
       (void)fail(h, "incomplete record at the end of the file");
-      h.inpos = h.input.size();
+      h.in.pos = h.in.bytes.size();
     } else {
       (void)fail(h, "read past the end of the file");
     }
@@ -223,28 +223,27 @@ void checkdirection(const tmodfile& h, bool reading) {
 constexpr std::size_t maxtoken = 255;
 
 // White space within the bytes at hand, skipped with its line ends counted.
-[[gnu::always_inline]] inline void skipwhiteathand(tmodfile& h) {
-  const std::string_view in = h.input;
-  std::size_t i = h.inpos;
+void skipwhiteathand(tmodfile& h) {
+  const std::string_view in = h.in.bytes;
+  std::size_t i = h.in.pos;
   while (i < in.size() && q5rt::detail::white_byte(in[i])) {
-    if (in[i] == '\n') ++h.line;
+    if (in[i] == '\n') ++h.in.line;
     ++i;
   }
-  h.inpos = i;
+  h.in.pos = i;
 }
 
 // Near the end of the bytes at hand: white space across fills, then the next token's
-// bytes at hand. (Out of line: the common case stays small enough to inline.)
-[[gnu::noinline]] void skipwhiterefill(tmodfile& h) {
+// bytes at hand.
+void skipwhiterefill(tmodfile& h) {
   while (unread(h) == 0 && more(h)) skipwhiteathand(h);
   (void)ensure(h, maxtoken + 1);
 }
 
 // The white space in front of the next token, skipped with its line ends counted; then
 // the token's bytes at hand: a number cut by the end of the buffer is read whole, and one
-// longer than maxtoken is refused all the same. Inlined into every number reader: the
-// loop of the text files' common case.
-[[gnu::always_inline]] inline void skipwhite(tmodfile& h) {
+// longer than maxtoken is refused all the same.
+void skipwhite(tmodfile& h) {
   skipwhiteathand(h);
   if (unread(h) <= maxtoken) skipwhiterefill(h);
 }
@@ -252,11 +251,11 @@ constexpr std::size_t maxtoken = 255;
 // The next number token; empty at the end of the text.
 std::string_view nexttoken(tmodfile& h) {
   skipwhite(h);
-  const std::string_view in = h.input;
-  const std::size_t i = h.inpos;
+  const std::string_view in = h.in.bytes;
+  const std::size_t i = h.in.pos;
   std::size_t j = i;
   while (j < in.size() && !q5rt::detail::white_byte(in[j])) ++j;
-  h.inpos = j;
+  h.in.pos = j;
   return in.substr(i, j - i);
 }
 
@@ -278,9 +277,9 @@ bool fail(tmodfile& h, std::string_view text) {
   if (h.failed) return false;
   h.failed = true;
   if (h.reading && h.istext()) {
-    h.errmsg = q5rt::concat(h.name, ", line ", strutilx::inttostrw(h.line, 0), ": ", text);
+    h.errmsg = q5rt::concat(h.name, ", line ", strutilx::inttostrw(h.in.line, 0), ": ", text);
   } else if (h.reading) {
-    h.errmsg = q5rt::concat(h.name, ", record ", strutilx::inttostrw(h.records, 0), ": ", text);
+    h.errmsg = q5rt::concat(h.name, ", record ", strutilx::inttostrw(h.in.records, 0), ": ", text);
   } else {
     h.errmsg = q5rt::concat(h.name, ": ", text);
   }
@@ -307,7 +306,7 @@ modfileptr writecode(std::int32_t& rc, std::int32_t filetype, std::string_view n
     return nullptr;
   }
   modfileptr h = newhandle(rc, false, filetype, name);
-  if (h) h->createnew = createnew;
+  if (h) h->out.createnew = createnew;
   return openhandle(rc, std::move(h));
 }
 
@@ -401,8 +400,8 @@ modfileptr parsemod(std::int32_t& rc, std::int32_t filetype, std::string_view da
                     std::string_view name) {
   modfileptr h = bytehandle(rc, true, filetype, name);
   if (!h) return h;
-  h->input = data;
-  h->insize = static_cast<std::int64_t>(data.size());
+  h->in.bytes = data;
+  h->in.size = static_cast<std::int64_t>(data.size());
   return h;
 }
 
@@ -410,12 +409,12 @@ modfileptr parsefed(std::int32_t& rc, std::int32_t filetype, std::string_view da
                     std::string_view name, std::size_t buffersize) {
   modfileptr h = parsemod(rc, filetype, {}, name);
   if (!h) return h;
-  h->incapacity = std::max<std::size_t>(buffersize, recordsize);
-  h->inbuffer = std::make_unique_for_overwrite<char[]>(h->incapacity);
-  h->input = {h->inbuffer.get(), 0};
-  h->infeed = data;
-  h->inend = data.empty();
-  h->insize = static_cast<std::int64_t>(data.size());
+  h->in.capacity = std::max<std::size_t>(buffersize, recordsize);
+  h->in.buffer = std::make_unique_for_overwrite<char[]>(h->in.capacity);
+  h->in.bytes = {h->in.buffer.get(), 0};
+  h->in.feed = data;
+  h->in.end = data.empty();
+  h->in.size = static_cast<std::int64_t>(data.size());
   return h;
 }
 
@@ -436,7 +435,7 @@ modfileptr parsesol(std::int32_t& rc, std::int32_t filetype, std::string_view da
 
 modfileptr memwrite(std::int32_t& rc, std::int32_t filetype, std::string_view name) {
   modfileptr h = bytehandle(rc, false, filetype, name);
-  if (h) h->tomemory = true;
+  if (h) h->out.tomemory = true;
   return h;
 }
 
@@ -450,15 +449,15 @@ std::int32_t finish(tmodfile& f) {
     std::fill(f.buffer.begin() + f.pos, f.buffer.begin() + f.last + 1, 0);
     writerecord(f);
   }
-  if (f.tomemory) return f.iorc;
+  if (f.out.tomemory) return f.out.iorc;
   if (f.istext()) {
-    f.text.close();
-    if (const int rc = f.text.ioresult(); rc != 0) failwrite(f, rc);
+    f.out.text.close();
+    if (const int rc = f.out.text.ioresult(); rc != 0) failwrite(f, rc);
   } else {
     f.binary.close();
     if (const int rc = f.binary.ioresult(); rc != 0) failwrite(f, rc);
   }
-  return f.iorc;
+  return f.out.iorc;
 }
 
 }  // namespace
@@ -473,7 +472,7 @@ std::int32_t closemod(modfileptr& h) {
 std::string closemem(modfileptr& h) {
   if (!h) return {};
   (void)finish(*h);
-  std::string out = std::move(h->memout);
+  std::string out = std::move(h->out.memory);
   h.reset();
   return out;
 }
@@ -547,9 +546,9 @@ double nonfinite(const tmodfile& h, double v) {
 void wrtxint(tmodfile& h, std::int64_t v) {
   checktextwriter(h);
   q5rt::sstr field;
-  if (!h.linestart) field.append_cut(' ');
+  if (!h.out.linestart) field.append_cut(' ');
   field.append_cut(strutilx::inttostrw(v, 0));
-  h.linestart = false;
+  h.out.linestart = false;
   emit(h, field.view());
 }
 
@@ -557,22 +556,22 @@ void wrtxreal(tmodfile& h, double v) {
   checktextwriter(h);
   char buf[strutilx::dbltostr_maxlen + 1];
   std::size_t n = 0;
-  if (!h.linestart) buf[n++] = ' ';
+  if (!h.out.linestart) buf[n++] = ' ';
   n += strutilx::dbltostr_chars(v, '.', buf + n);
-  h.linestart = false;
+  h.out.linestart = false;
   emit(h, {buf, n});
 }
 
 void wrtxline(tmodfile& h, std::string_view text) {
   checktextwriter(h);
-  if (!h.linestart) wrtxeol(h);
+  if (!h.out.linestart) wrtxeol(h);
   emit(h, text);
   wrtxeol(h);
 }
 
 void wrtxeol(tmodfile& h) {
   checktextwriter(h);
-  h.linestart = true;
+  h.out.linestart = true;
   emit(h, "\n");
 }
 
@@ -600,8 +599,8 @@ namespace {
 // end follows, read in place; false (nothing consumed but white space) for any other.
 bool plainintegerat(tmodfile& h, std::int32_t& v) {
   skipwhite(h);
-  const std::string_view in = h.input;
-  std::size_t i = h.inpos;
+  const std::string_view in = h.in.bytes;
+  std::size_t i = h.in.pos;
   const bool negative = i < in.size() && in[i] == '-';
   if (negative) ++i;
   const std::size_t digits = i;
@@ -610,7 +609,7 @@ bool plainintegerat(tmodfile& h, std::int32_t& v) {
     n = n * 10 + (in[i++] - '0');
   // No digit, or a tenth digit or another byte behind the ninth: the general reader's.
   if (i == digits || (i < in.size() && !q5rt::detail::white_byte(in[i]))) return false;
-  h.inpos = i;
+  h.in.pos = i;
   v = negative ? -n : n;
   return true;
 }
@@ -639,8 +638,8 @@ namespace {
 bool plainrealat(tmodfile& h, double& v) {
   constexpr std::size_t maxdigits = 15;  // below 2^53
   const auto& tens = q5rt::exacttens;
-  const std::string_view in = h.input;
-  std::size_t i = h.inpos;
+  const std::string_view in = h.in.bytes;
+  std::size_t i = h.in.pos;
   const bool negative = i < in.size() && in[i] == '-';
   if (negative) ++i;
   std::int64_t m = 0;
@@ -665,7 +664,7 @@ bool plainrealat(tmodfile& h, double& v) {
   if (i < in.size() && !q5rt::detail::white_byte(in[i])) return false;
   const double x = static_cast<double>(m) / tens[fraction];
   v = negative ? -x : x;
-  h.inpos = i;
+  h.in.pos = i;
   return true;
 }
 
@@ -676,15 +675,15 @@ double rdtxreal(tmodfile& h) {
   Q5_ASSERT(h.reading && h.istext(), "scratch file not open for reading text");
   if (h.failed) return 0.0;
   skipwhite(h);
-  if (h.inpos >= h.input.size()) return fail(h, q5rt::iomessage(q5rt::iocode::eof_read)), 0.0;
+  if (h.in.pos >= h.in.bytes.size()) return fail(h, q5rt::iomessage(q5rt::iocode::eof_read)), 0.0;
   if (double v = 0.0; plainrealat(h, v)) return v;
-  const char* const first = h.input.data() + h.inpos;
+  const char* const first = h.in.bytes.data() + h.in.pos;
   q5rt::real_read r;
-  const char* const stop = q5rt::read_real_at(first, h.input.data() + h.input.size(), r);
+  const char* const stop = q5rt::read_real_at(first, h.in.bytes.data() + h.in.bytes.size(), r);
   const std::string_view token(first, static_cast<std::size_t>(stop - first));
   // A point alone (after a sign) reads as 0 without the sign through the token reader.
   if (token.size() <= 2 && token.back() == '.') r = q5rt::convert_real_token(token);
-  h.inpos += token.size();
+  h.in.pos += token.size();
   if (token.size() > maxtoken || r.status != q5rt::read_status::ok) {
     return fail(h, q5rt::iomessage(q5rt::iocode::bad_number)), 0.0;
   }
@@ -695,15 +694,15 @@ double rdtxreal(tmodfile& h) {
 void rdtxeol(tmodfile& h) {
   for (;;) {
     // Mostly the last field ends right at the line end: no search then.
-    const std::size_t nl = h.inpos < h.input.size() && h.input[h.inpos] == '\n'
-                               ? h.inpos
-                               : h.input.find('\n', h.inpos);
+    const std::size_t nl = h.in.pos < h.in.bytes.size() && h.in.bytes[h.in.pos] == '\n'
+                               ? h.in.pos
+                               : h.in.bytes.find('\n', h.in.pos);
     if (nl != std::string_view::npos) {
-      h.inpos = nl + 1;
-      ++h.line;
+      h.in.pos = nl + 1;
+      ++h.in.line;
       return;
     }
-    h.inpos = h.input.size();
+    h.in.pos = h.in.bytes.size();
     if (!more(h)) return;
   }
 }
@@ -712,7 +711,7 @@ bool rdtxeof(tmodfile& h) { return unread(h) == 0 && !more(h); }
 
 bool rdtxlookingat(tmodfile& h, std::string_view text) {
   (void)ensure(h, text.size());
-  return h.input.substr(h.inpos).starts_with(text);
+  return h.in.bytes.substr(h.in.pos).starts_with(text);
 }
 
 bool rdnothingleft(tmodfile& h) {

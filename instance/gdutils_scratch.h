@@ -74,15 +74,16 @@ inline constexpr std::string_view cannotwritevrkcode =
 // joined: the unread bytes move to the buffer's front before the next read.
 inline constexpr std::size_t readbuffersize = std::size_t{1} << 16;
 
-// One open scratch file, for reading or for writing.
+// One open scratch file, for reading or for writing: what both sides share (the file
+// type, the record framing, the binary file, the first problem), then the reading side
+// (in) and the writing side (out).
 struct tmodfile {
   tmodfile() = default;
   ~tmodfile();
   tmodfile(const tmodfile&) = delete;
   tmodfile& operator=(const tmodfile&) = delete;
 
-  q5rt::textfile text;                             // text layout, writing to a file
-  q5rt::untypedfile binary;                        // binary layouts, writing to a file
+  q5rt::untypedfile binary;                        // binary layouts, reading or writing a file
   std::unique_ptr<scrvrk::tscratchvrk> vrk;        // layout 5
   std::array<unsigned char, recordsize> buffer{};  // framing and payload of the record
   q5rt::sstr name;
@@ -108,30 +109,37 @@ struct tmodfile {
   bool priority = false;
   bool slacks = false;
   bool reading = false;
-  bool createnew = false;  // writing: a new file only (cwcodnew)
   // undefined, not available, +infinity, -infinity, epsilon, acronym base.
   std::array<double, 6> specials{};
   std::array<unsigned char, 8> cell{};  // the item moved by wrbuf / rdbuf
-
-  // Reading: the bytes at hand and the cursor in them. A file's (in `binary`) pass through
-  // inbuffer; a string entry's stand in input whole, or come through inbuffer from infeed.
-  std::unique_ptr<char[]> inbuffer;
-  std::size_t incapacity = 0;
-  std::string_view input;
-  std::size_t inpos = 0;     // text: next byte; binary: start of the next record
-  std::string_view infeed;   // bytes of a string entry still to come
-  bool inend = true;         // no bytes are still to come
-  std::int64_t insize = -1;  // the bytes of the file at the open; -1 unknown (a pipe)
-  std::int32_t line = 1;     // text: line being read
-  std::int64_t records = 0;  // binary: records loaded
-  // Writing: into memory (memout) instead of a file.
-  bool tomemory = false;
-  std::string memout;
-  bool linestart = true;  // text writing: no blank before the next field
-  std::int32_t iorc = 0;  // writing: the first failed write or close
   // The first problem of the file.
   bool failed = false;
   q5rt::sstr errmsg;
+
+  // Reading: the bytes at hand and the cursor in them. A file's (in `binary`) pass through
+  // buffer; a string entry's stand in bytes whole, or come through buffer from feed.
+  struct readside {
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity = 0;
+    std::string_view bytes;
+    std::size_t pos = 0;       // text: next byte; binary: start of the next record
+    std::string_view feed;     // bytes of a string entry still to come
+    bool end = true;           // no bytes are still to come
+    std::int64_t size = -1;    // the bytes of the file at the open; -1 unknown (a pipe)
+    std::int32_t line = 1;     // text: line being read
+    std::int64_t records = 0;  // binary: records loaded
+  } in;
+
+  // Writing: to a file (text layout through text, binary layouts through binary) or into
+  // memory.
+  struct writeside {
+    q5rt::textfile text;
+    bool createnew = false;  // a new file only (cwcodnew)
+    bool tomemory = false;
+    std::string memory;
+    bool linestart = true;  // text: no blank before the next field
+    std::int32_t iorc = 0;  // the first failed write or close
+  } out;
 
   [[nodiscard]] bool istext() const { return layout == 0; }
 };

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -260,7 +262,23 @@ TEST_F(PlantedNames, FreedNamesGetANewFileAndNothingIsWrittenThrough) {
        "a named pipe", "a pipe stays and is named"},
       {"folder", [](const std::string& p) { fs::create_directory(p); }, EEXIST, "a folder",
        "a folder stays and is named"},
+      {"socket",
+       [](const std::string& p) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(fd, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(p.size(), sizeof address.sun_path);
+         std::memcpy(address.sun_path, p.c_str(), p.size() + 1);
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);
+       },
+       EEXIST, "a socket", "a socket stays and is named"},
   };
+  std::string_view device;
+  EXPECT_EQ(q5utils::q5freename("/dev/null", device), EEXIST) << "a device stays";
+  EXPECT_EQ(device, "a device");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     const std::string path = dir.file(r.name);

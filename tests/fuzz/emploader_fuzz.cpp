@@ -15,6 +15,7 @@
 #include "frame/statlib.h"
 #include "instance/gcdata.h"
 #include "instance/gcload.h"
+#include "support/emploadargs.h"
 
 namespace {
 
@@ -63,22 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   empdata::empalloc(m.cols, m.rows);
   empdata::myemp.sharedequ = size % 2;
   empdata::myemp.replication = 1;
-  empdata::emploadargs a;
-  a.empfile = "fuzz.emp";
+  empdata::emploadargs a = empmodel::modelargs(m, "fuzz.emp", true);
   a.dictfile = dictionary;
-  a.objrow = m.objrow;
-  a.objvar = (size % 3 == 0) ? 0 : m.objvar;
-  a.coltype = m.coltype.data();
-  a.colkind = m.colboundclass.data();
-  a.collower = m.collower.data();
-  a.colupper = m.colupper.data();
-  a.colfirst = m.colfirst.data();
-  a.rowtype = m.rowtype.data();
-  a.rowfirst = m.rowfirst.data();
-  a.instrfirst = m.rowfirstinstr.data();
-  a.instrlast = m.rowlastinstr.data();
-  a.instr = m.instr;
-  a.pool = m.pool;
+  if (size % 3 == 0) a.objvar = 0;
   a.callback = &discardmessage;
   const std::int32_t rc =
       empdata::emploadtext(a, std::string_view(reinterpret_cast<const char*>(data), size));

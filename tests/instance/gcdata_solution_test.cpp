@@ -177,6 +177,12 @@ TEST_F(WriteSol, RecordsByPath) {
        "stored solution"},
       {[](gcdata::tmodel& m) {
          storesolution();
+         m.rowlevel.clear();
+       },
+       "0 0.25 2 0\n0 2E300 1 1\n1 0 2 0\n0 -1.5 0 0\n",
+       "stored solution whose rows were not evaluated: levels 0, not made before"},
+      {[](gcdata::tmodel& m) {
+         storesolution();
          m.filetype = 3000, m.scaleopt = 1, m.scaledsol = 1;
          m.rowscale = {10, 20};
          m.colscale = {3, 7};

@@ -87,10 +87,13 @@ TEST_F(GcdataTest, SolutionArraysAllocatedOnceStatusesClearedEachTime) {
   auto& m = gcdata::mymodel;
   m.rows = 3;
   m.cols = 2;
+  m.rowlevel.clear();
   gcdata::gcallocsolution();
-  ASSERT_EQ(m.rowlevel.size(), 3U);
+  // No zero fill of the row levels: the rows' evaluation writes each one.
+  EXPECT_TRUE(m.rowlevel.empty());
+  EXPECT_TRUE(m.solutionstored);
   ASSERT_EQ(m.colstatus.size(), 2U);
-  m.rowlevel[1] = 5;
+  m.rowlevel = {0, 5, 0};  // as evaluated
   m.rowstatus[2] = 7;
   m.colstatus[0] = 8;
   m.colbasis[1] = 9;

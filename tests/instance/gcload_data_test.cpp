@@ -196,10 +196,10 @@ TEST_F(LoadData, WhatTheLoadDerives) {
   // Rows list their elements in column order; only the nonlinear one is in the
   // nonlinear list.
   const std::string lists = describe(m);
-  EXPECT_NE(lists.find("row 1: 1 2 nl: 1 last 2 nllast 1"), std::string::npos) << lists;
-  EXPECT_NE(lists.find("row 2: 1 2 nl: last 2 nllast 0"), std::string::npos) << lists;
-  EXPECT_NE(lists.find("col 1: 1=5n 2=1 last 2"), std::string::npos) << lists;
-  EXPECT_NE(lists.find("col 2: 1=1 2=2 last 2"), std::string::npos) << lists;
+  EXPECT_NE(lists.find("row 1: 1 2 nl: 1\n"), std::string::npos) << lists;
+  EXPECT_NE(lists.find("row 2: 1 2 nl:\n"), std::string::npos) << lists;
+  EXPECT_NE(lists.find("col 1: 1=5n 2=1\n"), std::string::npos) << lists;
+  EXPECT_NE(lists.find("col 2: 1=1 2=2\n"), std::string::npos) << lists;
 }
 
 TEST_F(LoadData, BoundClassAndKindOfContinuousColumns) {

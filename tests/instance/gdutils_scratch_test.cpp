@@ -208,9 +208,9 @@ TEST(GdutilsScratchRecords, ItemsSplitAcrossRecordEnds) {
   modfileptr w = writer(1);
   for (int i = 0; i < 796; ++i) gdutils::wri8(*w, i);
   gdutils::wri32(*w, 0x04030201);
-  EXPECT_EQ(w->memout.size(), 0U);
+  EXPECT_EQ(w->out.memory.size(), 0U);
   gdutils::wri8(*w, 0x05);
-  EXPECT_EQ(w->memout.size(), 800U);
+  EXPECT_EQ(w->out.memory.size(), 800U);
   const std::string bytes = gdutils::closemem(w);
   ASSERT_EQ(bytes.size(), 1600U);
   EXPECT_EQ(bytes.substr(796, 4), "\x01\x02\x03\x04");

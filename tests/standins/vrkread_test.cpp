@@ -1,8 +1,8 @@
 // The data-exchange stand-in's reader: the lines of a file through buffers of any size, and
 // every file read through the library's entries against a reference reader that splits
-// each line into words and keeps the whole file (the reader's way before it read records
-// from the file as they are asked for): the same open result, symbols, records, values and
-// first changed key positions, over many generated files with the edge cases of the format.
+// each line into words and keeps the whole file: the same open result, symbols, records,
+// values and first changed key positions, over many generated files with the edge cases of
+// the format.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include "frame/zlmobj.h"
 #include "instance/gcdata.h"
 #include "instance/gcload.h"
+#include "support/emploadargs.h"
 
 namespace empmodel {
 
@@ -56,24 +57,7 @@ bool loadmodel(std::string_view controlfile, q5rt::sstr& msg) {
 }
 
 empdata::emploadargs loadargs(std::string_view empfile, bool bounds) {
-  const gcdata::tmodel& m = gcdata::mymodel;
-  empdata::emploadargs a;
-  a.empfile = empfile;
-  a.dictfile = m.dictfile.view();
-  a.objrow = m.objrow;
-  a.objvar = m.objvar;
-  a.coltype = m.coltype.data();
-  a.colkind = m.colboundclass.data();
-  a.collower = bounds ? m.collower.data() : nullptr;
-  a.colupper = bounds ? m.colupper.data() : nullptr;
-  a.colfirst = m.colfirst.data();
-  a.rowtype = m.rowtype.data();
-  a.rowfirst = m.rowfirst.data();
-  a.instrfirst = m.rowfirstinstr.data();
-  a.instrlast = m.rowlastinstr.data();
-  a.instr = m.instr;
-  a.pool = m.pool;
-  return a;
+  return modelargs(gcdata::mymodel, empfile, bounds);
 }
 
 std::string dumprecord() {

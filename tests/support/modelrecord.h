@@ -38,8 +38,6 @@ inline std::string describe(const gcdata::tmodel& m) {
     for (auto* e = m.rowfirst[i]; e; e = e->rownext) s += " " + std::to_string(e->col);
     s += " nl:";
     for (auto* e = m.rownlfirst[i]; e; e = e->rownlnext) s += " " + std::to_string(e->col);
-    s += " last " + std::to_string(m.rowlast[i] ? m.rowlast[i]->col : 0);
-    s += " nllast " + std::to_string(m.rownllast[i] ? m.rownllast[i]->col : 0);
   }
   for (std::size_t j = 0; j < m.colfirst.size(); ++j) {
     s += "\ncol " + std::to_string(j + 1) + ":";
@@ -48,7 +46,6 @@ inline std::string describe(const gcdata::tmodel& m) {
       putnumber(s, e->jacval);
       if (e->nonlin) s += "n";
     }
-    s += " last " + std::to_string(m.collast[j] ? m.collast[j]->row : 0);
   }
   s += "\nfixed " + std::to_string(m.fixedcols) + " status " +
        std::to_string(static_cast<int>(m.solvestat)) + "/" +
