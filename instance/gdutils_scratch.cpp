@@ -223,7 +223,7 @@ void checkdirection(const tmodfile& h, bool reading) {
 constexpr std::size_t maxtoken = 255;
 
 // White space within the bytes at hand, skipped with its line ends counted.
-void skipwhiteathand(tmodfile& h) {
+[[gnu::always_inline]] inline void skipwhiteathand(tmodfile& h) {
   const std::string_view in = h.in.bytes;
   std::size_t i = h.in.pos;
   while (i < in.size() && q5rt::detail::white_byte(in[i])) {
@@ -234,16 +234,17 @@ void skipwhiteathand(tmodfile& h) {
 }
 
 // Near the end of the bytes at hand: white space across fills, then the next token's
-// bytes at hand.
-void skipwhiterefill(tmodfile& h) {
+// bytes at hand. (Out of line: the common case stays small enough to inline.)
+[[gnu::noinline]] void skipwhiterefill(tmodfile& h) {
   while (unread(h) == 0 && more(h)) skipwhiteathand(h);
   (void)ensure(h, maxtoken + 1);
 }
 
 // The white space in front of the next token, skipped with its line ends counted; then
 // the token's bytes at hand: a number cut by the end of the buffer is read whole, and one
-// longer than maxtoken is refused all the same.
-void skipwhite(tmodfile& h) {
+// longer than maxtoken is refused all the same. Inlined into every number reader: the
+// loop of the text files' common case (4 % of a text load's instructions).
+[[gnu::always_inline]] inline void skipwhite(tmodfile& h) {
   skipwhiteathand(h);
   if (unread(h) <= maxtoken) skipwhiterefill(h);
 }
