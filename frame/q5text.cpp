@@ -32,10 +32,10 @@ bool system_path(const sstr& name, std::string& path) {
   return path.find('\0') == std::string::npos;
 }
 
-// open() retried after interruptions; -1 with errno on failure.
 // A new file only: nothing that stands under the name is opened, nor followed.
 constexpr int createflags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
 
+// open() retried after interruptions; -1 with errno on failure.
 int open_retry(const std::string& path, int flags) {
   int fd;
   do {
