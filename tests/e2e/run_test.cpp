@@ -34,10 +34,14 @@ std::string banner() {
   return line;
 }
 
-// Copies the case folder into a fresh folder and runs baronlink there on model.ctl.
+// Copies the case folder into a fresh folder and runs baronlink there on model.ctl; with
+// sysdir, the example's system folder is copied in as sysdir/ first, as a user runs a case.
 struct caserun {
-  explicit caserun(const std::string& name) {
+  explicit caserun(const std::string& name, bool sysdir = false) {
     fs::copy(fixture(name), dir.path(), fs::copy_options::recursive);
+    if (sysdir)
+      fs::copy(testutil::source_dir() + "/examples/sysdir", dir.path() / "sysdir",
+               fs::copy_options::recursive);
     result = testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, dir.path().string(),
                                    testutil::standinenv());
   }
@@ -78,6 +82,24 @@ TEST(Run, ModelFixturesWriteTheLogStatusAndSolutionGoldenFiles) {
     expectgolden(r.name, "expected.log", run.output("model.log"), line);
     expectgolden(r.name, "expected.sta", run.output("model.sta"), line);
     expectgolden(r.name, "expected.sol", run.output("model.sol"), line);
+  }
+}
+
+// Run with the example's system folder, every case that reaches BARON's input file gives
+// BARON the time limit and tolerances of the example's template (its lines 10 and 12).
+TEST(Run, CasesGiveBaronTheTemplatesLimits) {
+  for (const char* name :
+       {"layout0", "layout1", "layout2", "layout3", "extfunc", "rowtext", "convert/linear",
+        "convert/nonlinear", "convert/plantedjacobian", "convert/mixed"}) {
+    SCOPED_TRACE(name);
+    const caserun run(name, true);
+    EXPECT_EQ(run.result.exit_code, 0);
+    const std::string input = run.output("mybaron.scr");
+    const std::size_t start = input.find("\nOPTIONS{\n");
+    ASSERT_NE(start, std::string::npos) << input;
+    const std::string options = input.substr(start, input.find("\n}\n", start) - start);
+    for (const char* limit : {"\nEpsA: 1e-6;\n", "\nEpsR: 0.0001;\n", "\nMaxTime: 1000;\n"})
+      EXPECT_NE(options.find(limit), std::string::npos) << limit << options;
   }
 }
 
