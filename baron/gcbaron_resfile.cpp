@@ -33,6 +33,7 @@ q5rt::sstr num(std::int64_t v) { return strutilx::inttostrw(v, 0); }
 
 constexpr double unboundedlevel = 1e40;
 constexpr double badlevel = 99999;
+constexpr std::string_view bestlabel = "The best s";  // the best-solution block's head, as compared
 constexpr std::string_view objectivelabel = "The above solution has an objective value of: ";
 constexpr std::string_view raylabel =
     "The above solution was found along the following unbounded ray";
@@ -145,7 +146,7 @@ class resreader {
     while (true) {
       if (!lines_.next(line)) return notextracted();
       const std::string_view trimmed = q5rt::trim(line);
-      if (line.substr(0, 10) == "The best s") {
+      if (line.starts_with(bestlabel)) {
         if (!block(line)) return notextracted();
         break;
       }
@@ -339,16 +340,21 @@ class resreader {
   // After a list of several points: BARON's best-solution block further on, when it gives
   // another point than the last one listed, is the model's solution (levels and objective).
   // Its marginals are not available: the duals printed belong to the last point listed. A
-  // block that cannot be read as a whole leaves the list's answer.
+  // block that is not whole leaves the list's answer, with a line that says so: a part of
+  // it would mix two points into one that nobody computed.
   void bestofseveral() {
     if (result_.solutions < 2) return;
     std::string_view line;
     bool found = false;
-    while (!found && lines_.next(line)) found = line.substr(0, 10) == "The best s";
+    while (!found && lines_.next(line)) found = line.starts_with(bestlabel);
+    if (!found) return;
     blockpoint p;
-    if (!found || !lines_.skip(2) || !readblock(p, false) || f_.broken()) return;
-    const std::optional<double> objective = p.objective();
-    if (!objective || sameaslast(p)) return;
+    if (!lines_.skip(2) || !readblock(p, false) || f_.broken() || !whole(p)) {
+      gclogstat(q5rt::concat("*** The best solution block on ", path_,
+                             " file could not be read whole: the last listed solution stands"));
+      return;
+    }
+    if (sameaslast(p)) return;
     gclogstat(
         "*** The best solution found is not the last one listed: it is the model's solution, "
         "without marginals");
@@ -364,7 +370,19 @@ class resreader {
       if (c != 0) element(m_.colstatus, c) = gcdata::statusnormal;  // the listed point's marks
     }
     setblock(p);
-    result_.zub = *objective;
+    result_.zub = *p.objective();
+  }
+
+  // The block gives a number for every column BARON was given and for the objective.
+  bool whole(const blockpoint& p) const {
+    if (!p.objective()) return false;
+    std::vector<bool> given(static_cast<std::size_t>(m_.cols) + 1);
+    for (const auto& [c, v] : p.values) given[static_cast<std::size_t>(c)] = true;
+    for (std::int32_t i = 0; i < state.baronvarseq; ++i) {
+      if (!given[static_cast<std::size_t>(state.baronvartozolm[static_cast<std::size_t>(i)])])
+        return false;
+    }
+    return true;
   }
 
   // The block gives the point that the list left in the record.

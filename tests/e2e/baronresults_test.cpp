@@ -551,6 +551,59 @@ TEST(BaronResults, BestOfSeveralListedPoints) {
   }
 }
 
+// A best-solution block after several listed points that is not whole would mix its part
+// with the last listed point: the list's answer stands, with one line that says so.
+TEST(BaronResults, BestBlockNotWholeLeavesTheLastListedPoint) {
+  const auto block = [](const std::vector<std::string>& lines) {
+    std::string text =
+        "resline The best solution found is:\nresline\nresline   variable\txlo\txbest\n";
+    for (const std::string& l : lines) text += "resline " + l + "\n";
+    return text;
+  };
+  const std::string x1 = "  x1\t-1e51\t0.5\t1e51", x2 = "  x2\t0\t1.5\t1e51",
+                    x3 = "  x3\t-1e51\t0.5\t1e51";
+  const std::string objective = "The above solution has an objective value of: 0.5";
+  struct row {
+    std::string block;
+    const char* why;
+  };
+  const std::vector<row> rows = {
+      {block({x1, x3, "", objective}), "a column missing"},
+      {block({x1, "  x2\t0\tnan\t1e51", x3, "", objective}), "a level that is nan"},
+      {block({x1, "  x2\t0\t1e999\t1e51", x3, "", objective}), "a level beyond the double range"},
+      {block({x1, x2, x3, ""}), "no objective line, the file ends"},
+      {block({x1, x2, x3, "", "*** Normal completion ***"}), "no objective line, other text"},
+      {block({x1, x2, x3, "", "The above solution has an objective value of: nan"}),
+       "an objective that is nan"},
+      {block({x1}), "the file ends inside the block"},
+  };
+  const modeldesc d = examplemodel();
+  const std::string list =
+      "form list\nsolution 0 0 0 0\nsolution 0.4 0.4 1.6 0.4\nmodelstatus 1\nnodeopt 1\n";
+  const resultrun last(d, list);  // the list alone: its last point is the answer
+  ASSERT_EQ(last.sol.status(), "1/1");
+  ASSERT_EQ(last.record(3) + ", " + last.record(4), "0.4 0 2 0, 1.6 0 2 0");
+  ASSERT_EQ(last.sol.head.at(5), "0.4");
+  // The same block whole is the answer: the rows below fail by what they lack alone.
+  const resultrun best(d, list + block({x1, x2, x3, "", objective}));
+  ASSERT_EQ(best.record(3) + ", " + best.record(4), "0.5 2E300 3 0, 1.5 2E300 3 0");
+  const auto starred = [](const std::string& log) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = ("\n" + log).find("\n***", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const resultrun run(d, list + r.block);
+    EXPECT_EQ(run.sol.status(), last.sol.status());
+    EXPECT_EQ(run.sol.records, last.sol.records);
+    EXPECT_EQ(run.sol.head.at(5), "0.4");
+    run.expectlines(run.log, {"*** The best solution block on @DIR@/res.scr file could not be "
+                              "read whole: the last listed solution stands"});
+    EXPECT_EQ(starred(run.log), starred(last.log) + 1) << run.log;
+  }
+}
+
 TEST(BaronResults, ValuesInBaronsNumberForms) {
   struct row {
     std::string scenario;
