@@ -256,6 +256,7 @@ class resreader {
     setblock(p);
     if (!read) return false;
     result_.rowsoutofrange = evaleqs(dict_.get());
+    result_.rowsevaluated = true;
     result_.solutions = 1;
     return true;
   }

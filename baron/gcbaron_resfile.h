@@ -33,6 +33,7 @@ struct resresult {
   // plus infinity).
   std::int32_t outofrange = 0;
   std::int32_t rowsoutofrange = 0;
+  bool rowsevaluated = false;  // every row's level is written (after a best-solution block)
 };
 
 // Reads the res file into the model record.

@@ -75,6 +75,7 @@ class postrun {
 
   bool run() {
     const bool done = steps();
+    if (!rowsevaluated_) std::fill(m_.rowlevel.begin(), m_.rowlevel.end(), 0.0);
     ordinaryanswer();
     return done;
   }
@@ -97,6 +98,7 @@ class postrun {
     const resresult res = readres(files_, {t_.baronmodel, candidate_, t_.nodeopt, t_.zub});
     outofrange_ += res.outofrange;
     rowsoutofrange_ = res.rowsoutofrange;
+    rowsevaluated_ = res.rowsevaluated;
     if (res.outcome == resoutcome::stop) return false;
     if (res.outcome == resoutcome::nosolution) {
       gclogstat("*** No solution found - further Baron post processing aborted");
@@ -109,6 +111,7 @@ class postrun {
       m_.headinfo[headobjective] = 0;
     }
     rowsoutofrange_ = evaleqs(nullptr);
+    rowsevaluated_ = true;
     if (state.optphaseone != 0) phaseone();
     return true;
   }
@@ -471,6 +474,8 @@ class postrun {
   modelstatus candidate_ = modelstatus::errornosolution;
   std::int32_t outofrange_ = 0;      // values of the tim line, marginals
   std::int32_t rowsoutofrange_ = 0;  // row levels of the last computation
+  // The rows' levels are written: when no answer was evaluated, they are written 0 last.
+  bool rowsevaluated_ = false;
 };
 
 }  // namespace

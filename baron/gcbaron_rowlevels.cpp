@@ -3,7 +3,6 @@
 // errors reported through the library's callback, with the row's name from the dictionary.
 #include "baron/gcbaron_rowlevels.h"
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -29,9 +28,6 @@ std::int32_t evaleqs(dctmdodef::tdctreader* dict) {
   std::unique_ptr<dctmdodef::tdctreader> own;
   bool triedown = false;
   std::int32_t outofrange = 0;
-  // Each level written once, in row order: the array is not zero-filled first.
-  m.rowlevel.clear();
-  m.rowlevel.reserve(static_cast<std::size_t>(std::max(m.rows, 0)));
   for (std::int32_t r = 1; r <= m.rows; ++r) {
     double nonlinear = 0;
     std::int32_t errors = 0;
@@ -73,7 +69,7 @@ std::int32_t evaleqs(dctmdodef::tdctreader* dict) {
           q5rt::concat("*** Error evaluating equation ", rowname,
                        " in solution reported by BARON, see previous line(s) for details."));
     }
-    m.rowlevel.push_back(level);
+    gcdata::element(m.rowlevel, r) = level;
     const bool relaxonly = gcdata::elementor(state.baronequclass, r, classplain) == classrelaxonly;
     if (gcdata::element(m.rowtype, r) == zlmspecs::rown || relaxonly)
       gcdata::element(m.rowbasis, r) = gcdata::basisbasic;

@@ -13,9 +13,9 @@
 
 namespace gcbaron {
 
-// Every row's level from the column levels, into rowlevel (made here, one level per row);
-// rows whose evaluation fails are named from
-// the dictionary (loaded at the first report when none is given). A level at or above
+// Every row's level from the column levels, into rowlevel (sized by gcallocsolution, each
+// level written once); rows whose evaluation fails are named from the dictionary (loaded
+// at the first report when none is given). A level at or above
 // 1e300, an overflow to plus infinity included, is stored as plus infinity: the number of
 // such rows.
 [[nodiscard]] std::int32_t evaleqs(dctmdodef::tdctreader* dict);

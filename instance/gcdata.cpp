@@ -81,9 +81,9 @@ void gcsetstatus(zlmspecs::solvestatus solvestat, zlmspecs::modelstatus modelsta
 namespace {
 
 // Each solution array is written once here: a new one with its preset, an old one only
-// where the caller asks for it. The row levels are not made here: the evaluation of the
-// rows writes each level once (gcbaron's evaleqs), and a solution stored without them is
-// written with levels 0. A zero fill here would only be written over.
+// where the caller asks for it. The row levels are sized here without values: the rows'
+// evaluation writes each level once (gcbaron's evaleqs), so a zero fill here would only
+// be written over.
 void allocsolution(const std::int32_t* basis) {
   const auto rows = static_cast<std::size_t>(std::max(mymodel.rows, 0));
   const auto cols = static_cast<std::size_t>(std::max(mymodel.cols, 0));
@@ -94,6 +94,7 @@ void allocsolution(const std::int32_t* basis) {
       std::fill(v.begin(), v.end(), *basis);
     }
   };
+  if (mymodel.rowlevel.empty()) mymodel.rowlevel.resize(rows);
   preset(mymodel.rowbasis, rows);
   preset(mymodel.colbasis, cols);
   mymodel.rowstatus.assign(rows, 0);

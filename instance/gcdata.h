@@ -19,7 +19,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/q5rt.h"
@@ -47,6 +49,29 @@ inline constexpr std::string_view memoopenfailed = "*** Could not open memo ";
 inline constexpr std::string_view supportaddress = "support@baronlink.example";
 
 using elemptr = zlmspecs::tjacrec*;
+
+// An allocator that leaves a new element without a value (default-initialised): for an
+// array that is sized first and then written element by element, each element once.
+template <typename T>
+struct unsetallocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = unsetallocator<U>;
+  };
+  unsetallocator() = default;
+  template <typename U>
+  explicit(false) unsetallocator(const unsetallocator<U>& /*other*/) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    std::construct_at(p, std::forward<Args>(args)...);
+  }
+};
+template <typename T>
+using unsetarray = std::vector<T, unsetallocator<T>>;
 
 // Bound class of a column (colboundclass), from its bounds; fixed is tested first.
 enum boundclass : std::uint8_t {
@@ -175,7 +200,9 @@ struct tmodel {
   std::vector<std::int32_t> rowtype;
   std::vector<double> rowrhs;
   std::vector<double> rowmarginal;
-  std::vector<double> rowlevel;  // empty until the rows are evaluated (then every row's)
+  // Empty until gcallocsolution, which sizes it without values: whoever stores a solution
+  // writes every row's level (the rows' evaluation, or 0 for rows not evaluated).
+  unsetarray<double> rowlevel;
   // Set by gcallocsolution: a solution is stored (rowlevel empty: the levels are 0).
   bool solutionstored = false;
   std::vector<std::int32_t> rowbasis;   // basisindicator; empty until gcallocsolution
@@ -269,9 +296,9 @@ void gcopenstat();
 void gcclosestat();
 // The solution file's status pair; the last one set before it is written counts.
 void gcsetstatus(zlmspecs::solvestatus solvestat, zlmspecs::modelstatus modelstat);
-// The solution arrays, each allocated when still empty: rowbasis and colbasis (0),
-// rowstatus and colstatus; then both status arrays are set to 0. Arrays that exist keep
-// their values, but the statuses. The row levels are left to the rows' evaluation.
+// The solution arrays, each allocated when still empty: rowlevel (sized to the rows, its
+// values left to the caller), rowbasis and colbasis (0), rowstatus and colstatus; then both
+// status arrays are set to 0. Arrays that exist keep their values, but the statuses.
 void gcallocsolution();
 // The same with both basis arrays set to basis in one pass (allocated with it when empty,
 // overwritten otherwise), for a caller that presets every basis indicator.

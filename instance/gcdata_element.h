@@ -26,8 +26,8 @@ template <typename Array>
 }
 // The same element, or fallback when the array does not reach it (not allocated, or a
 // load that failed part way).
-template <typename T>
-[[nodiscard]] T elementor(const std::vector<T>& a, std::int32_t i,
+template <typename T, typename Allocator>
+[[nodiscard]] T elementor(const std::vector<T, Allocator>& a, std::int32_t i,
                           std::type_identity_t<T> fallback) {
   return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? element(a, i) : fallback;
 }

@@ -766,6 +766,17 @@ TEST(BaronResults, RowLevelsAndEvaluationErrors) {
   }
 }
 
+// An answer whose reading stops before the rows are evaluated still carries solution
+// records (barstatus 5 with modelstatus 6 is 1/7; a list is not read for modelstatus 6):
+// the rows' levels are 0, never the contents of memory that nobody wrote.
+TEST(BaronResults, RowsNotEvaluatedHaveLevelZero) {
+  const resultrun run(examplemodel(), "form list\nsolution 2 3 4 2\nbarstatus 5\nmodelstatus 6\n");
+  ASSERT_EQ(run.sol.status(), "1/7");
+  run.expectlines(run.log, {"*** Could not extract solution on @DIR@/res.scr file"});
+  EXPECT_EQ(run.record(1), "0 0 3 0");
+  EXPECT_EQ(run.record(2), "0 0 3 0");
+}
+
 // Levels within the double range whose row level lies beyond it (x1 * x2 and x3 - x1 of the
 // example model): above it, the row level is plus infinity like any other at or above 1e300;
 // below it, an evaluation error of the row, its level not available. Never an infinity of

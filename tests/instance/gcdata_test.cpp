@@ -87,26 +87,25 @@ TEST_F(GcdataTest, SolutionArraysAllocatedOnceStatusesClearedEachTime) {
   auto& m = gcdata::mymodel;
   m.rows = 3;
   m.cols = 2;
-  m.rowlevel.clear();
   gcdata::gcallocsolution();
-  // No zero fill of the row levels: the rows' evaluation writes each one.
-  EXPECT_TRUE(m.rowlevel.empty());
   EXPECT_TRUE(m.solutionstored);
+  // Every row's level can be written by its number right after, as the rows' evaluation does.
+  for (std::int32_t r = 1; r <= m.rows; ++r) gcdata::element(m.rowlevel, r) = 10.0 * r;
+  for (std::int32_t r = 1; r <= m.rows; ++r)
+    EXPECT_EQ(gcdata::elementor(m.rowlevel, r, -1), 10.0 * r) << "row " << r;
+  EXPECT_EQ(gcdata::elementor(m.rowlevel, m.rows + 1, -1), -1) << "no row beyond the rows";
   ASSERT_EQ(m.colstatus.size(), 2U);
-  m.rowlevel = {0, 5, 0};  // as evaluated
   m.rowstatus[2] = 7;
   m.colstatus[0] = 8;
   m.colbasis[1] = 9;
-  const double* levels = m.rowlevel.data();
   gcdata::gcallocsolution();
-  EXPECT_EQ(m.rowlevel.data(), levels);
-  EXPECT_EQ(m.rowlevel[1], 5) << "levels stay";
+  EXPECT_EQ(m.rowlevel, (gcdata::unsetarray<double>{10, 20, 30})) << "levels stay";
   EXPECT_EQ(m.colbasis[1], 9) << "basis stays";
   EXPECT_EQ(m.rowstatus[2], 0);
   EXPECT_EQ(m.colstatus[0], 0);
   // With a basis preset both basis arrays hold it, new or old; levels still stay.
   gcdata::gcallocsolution(3);
-  EXPECT_EQ(m.rowlevel[1], 5);
+  EXPECT_EQ(m.rowlevel[1], 20);
   EXPECT_EQ(m.colbasis, (std::vector<std::int32_t>{3, 3}));
   EXPECT_EQ(m.rowbasis, (std::vector<std::int32_t>{3, 3, 3}));
   m.rowbasis.clear();
