@@ -10,6 +10,7 @@
 #include "baron/gcutil.h"
 #include "baron/optbaron.h"
 #include "frame/q5utils.h"
+#include "frame/statlibobj.h"
 #include "frame/strutilx_numbers.h"
 
 namespace runfiles {
@@ -28,7 +29,7 @@ bool inrun(const runfile& f, const toptconvert* bo) {
     case when::hessian:
       return bo != nullptr && bo->getnumber(optbaron::ixhessian) != 0;
     case when::logfile:
-      return true;
+      return statlibobj::logoptionwritesfile(gcdata::mymodel.logoption);
   }
   return true;
 }
@@ -65,7 +66,6 @@ bool quotablepath(std::string_view what, std::string_view path) {
 
 }  // namespace
 
-
 std::string path(id file, const toptconvert* bo) {
   const runfile& f = files[file];
   switch (f.namedby) {
@@ -85,6 +85,7 @@ std::string path(id file, const toptconvert* bo) {
 bool clash(std::string_view a, std::string_view b) {
   namespace fs = std::filesystem;
   std::error_code ec;
+  if (fs::is_character_file(fs::status(fs::path(a), ec))) return false;
   const fs::path pa = fs::absolute(fs::path(a), ec).lexically_normal();
   const fs::path pb = fs::absolute(fs::path(b), ec).lexically_normal();
   if (pa == pb) return true;

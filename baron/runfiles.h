@@ -66,14 +66,14 @@ enum class namer : std::uint8_t {
 enum class when : std::uint8_t {
   always,
   hessian,  // the hessian switch is on
-  logfile,  // the log file
+  logfile,  // the log option writes a log file
 };
 
 // The rules (bits).
 enum rule : std::uint8_t {
-  same = 1,  // compared for sameness: no file-name option may name the file of another
-             // option, nor a file of the run that no option names (writing there would
-             // destroy it)
+  same = 1,           // compared for sameness: no file-name option may name the file of another
+                      // option, nor a file of the run that no option names (writing there would
+                      // destroy it); a character device conflicts with nothing
   length = 2,         // an option's name: not empty, and whole (shorter than 255 characters)
   freed = 4,          // the link's own file: its name is freed before the input file is
                       // written (a regular file or a link goes), then it is created anew
@@ -149,10 +149,14 @@ inline constexpr std::array<runfile, idcount> files = {{
 }};
 // clang-format on
 
-// One row per id, in the order of the ids.
+// One row per id, in the order of the ids; the rules that read an option's value only on rows
+// that an option names, and the link's own files under a scratch name.
 static_assert([] {
   for (std::size_t k = 0; k < files.size(); ++k) {
-    if (files[k].file != k) return false;
+    const runfile& f = files[k];
+    if (f.file != k) return false;
+    if ((f.rules & (length | removed | nopipe)) != 0 && f.namedby != namer::option) return false;
+    if ((f.rules & (freed | freedforcheck)) != 0 && f.base.empty()) return false;
   }
   return true;
 }());
@@ -164,8 +168,10 @@ inline constexpr std::string_view quadraticcheck = "zolmq";
 // path without it).
 [[nodiscard]] std::string path(id file, const optbaron::toptconvert* bo = nullptr);
 
-// True when two names give one file: the same path, or the same file behind other names (a
-// hard or a symbolic link).
+// True when writing under name a could destroy the file that b names: both give one file (the
+// same path, or the same file behind other names: a hard or a symbolic link) and it is no
+// character device (the null device or a terminal holds nothing to destroy). A block device
+// counts as a file.
 [[nodiscard]] bool clash(std::string_view a, std::string_view b);
 
 // ---- the rules, each over the rows that name it ----
