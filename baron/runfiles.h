@@ -62,7 +62,7 @@ enum class namer : std::uint8_t {
   link,         // the link itself: a scratch name of its own
 };
 
-// When the run has the file; no rule applies to it otherwise.
+// When the run has the file; no rule but quoting (which follows its option) applies otherwise.
 enum class when : std::uint8_t {
   always,
   hessian,  // the hessian switch is on

@@ -1,12 +1,13 @@
 // The sameness of two names of the run's files: one file behind both, and one that a write
 // could destroy.
+#include "baron/runfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <span>
 #include <string>
 
-#include "baron/runfiles.h"
 #include "support/testutil.h"
 
 namespace {
