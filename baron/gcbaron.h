@@ -96,12 +96,10 @@ std::int32_t writedotbar(q5rt::textfile& f, optbaron::toptconvert* bo);
 // Writes the map of BARON's order into the opened file and closes it; a failed write is
 // logged with the file's name, ends the writing and removes the file: false.
 bool writemap(q5rt::textfile& f, std::string_view name);
-// The map file of this run, one of the run's own files (gcutil::freescratch): a previous map
-// of the name goes first, then the map is created anew and written (a file that cannot be
-// opened or written is logged, and no map is left). False, logged, when the name cannot be
-// freed (a previous map that cannot be removed, a folder or a pipe there): the run must not
-// go on with it.
-[[nodiscard]] bool writemapfile(std::string_view name);
+// The map file of this run, one of the run's own files (runfiles::freed): its name freed
+// before, the map is created anew and written (a file that cannot be opened or written is
+// logged, and no map is left).
+void writemapfile(std::string_view name);
 
 // The hessian files: the nonlinear code of the convex rows in BARON's numbering and the
 // hessian control file that names it. False after a failed write (logged, the partial file

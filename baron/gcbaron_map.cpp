@@ -5,9 +5,9 @@
 //   EQUATIONS <m>       then m lines, one model row each
 //
 // The bridge reads whatever map it finds under the name, so a map of an earlier run must
-// never stand in for this run's: the previous map goes before the new one is written, and a
-// map that cannot be written whole is removed again (a regular file or a symbolic link
-// only, as the run's result files).
+// never stand in for this run's: the run frees the name before anything is written
+// (runfiles), and a map that cannot be written whole is removed again (a regular file or a
+// symbolic link only, as the run's result files).
 #include "baron/gcbaron.h"
 #include "baron/gcutil.h"
 #include "frame/q5utils.h"
@@ -55,11 +55,9 @@ bool writemap(q5rt::textfile& f, std::string_view name) {
   return false;
 }
 
-bool writemapfile(std::string_view name) {
-  if (!gcutil::freescratch("map file", name)) return false;
+void writemapfile(std::string_view name) {
   q5rt::textfile f;
   if (gcutil::open4create(f, name) == 0) (void)writemap(f, name);
-  return true;
 }
 
 }  // namespace gcbaron

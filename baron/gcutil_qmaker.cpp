@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baron/gcutil.h"
+#include "baron/runfiles.h"
 #include "bindings/vrkdcdef.h"
 #include "frame/q5utils.h"
 #include "frame/statlib.h"
@@ -410,10 +411,10 @@ class datafile {
 std::int32_t gcqmaker(std::string_view filename, bool scratchmode) {
   const std::uint64_t started = q5rt::tick_ms();
   const gcdata::tmodel& m = gcdata::mymodel;
-  const q5rt::sstr listingname =
-      scratchmode ? scratchname(qmakerlisting) : q5utils::replacefileext(filename, ".zlm");
-  const q5rt::sstr dataname =
-      scratchmode ? scratchname(qmakerdata) : q5utils::replacefileext(filename, ".vrk");
+  const q5rt::sstr listingname = scratchmode ? q5rt::sstr::cut(runfiles::path(runfiles::qlisting))
+                                             : q5utils::replacefileext(filename, ".zlm");
+  const q5rt::sstr dataname = scratchmode ? q5rt::sstr::cut(runfiles::path(runfiles::qdata))
+                                          : q5utils::replacefileext(filename, ".vrk");
   q5rt::textfile listing;
   listing.assign(listingname);
   if (scratchmode) {

@@ -4,7 +4,7 @@
 // of the constants, linear vectors and Q matrices.
 //
 // Usage:
-//   if (gcutil::gcqmaker(gcutil::scratchname("zolmq"), true) != 0) stop();
+//   if (gcutil::gcqmaker(name, true) != 0) stop();
 #pragma once
 
 #include <cstdint>
@@ -12,15 +12,11 @@
 
 namespace gcutil {
 
-// The scratch names of the listing and the data file in scratch mode. The caller frees them
-// (freescratch) before the check: the listing is then created anew, the data file written
-// by the data-exchange library.
-inline constexpr std::string_view qmakerlisting = "zolmqzlm";
-inline constexpr std::string_view qmakerdata = "zolmqvrk";
-
 // The number of rows that are not quadratic (at most 20), or -1 when the listing cannot be
-// opened. In scratch mode the files get scratch names; else the name's extension is
-// replaced by ".zlm" (listing) and ".vrk" (data file).
+// opened. In scratch mode the files are the run's (runfiles::qlisting and qdata), whose names
+// the caller frees before the check: the listing is then created anew, the data file written
+// by the data-exchange library. Else the name's extension is replaced by ".zlm" (listing) and
+// ".vrk" (data file).
 std::int32_t gcqmaker(std::string_view filename, bool scratchmode);
 
 }  // namespace gcutil

@@ -180,11 +180,15 @@ std::int32_t toptset::optreporterrors() {
   return count;
 }
 
+std::string toptset::definitionfile() const {
+  std::string name(gcdata::mymodel.sysdir.view());
+  return name.append(desc_.deffile);
+}
+
 std::int32_t toptset::optdefine() {
   // The option library takes the name as a short string: a longer one would be cut to
   // another file's name (at 255 characters the system folder itself).
-  std::string name(gcdata::mymodel.sysdir.view());
-  name.append(desc_.deffile);
+  const std::string name = definitionfile();
   if (name.size() > q5rt::sstr::capacity) {
     // The reason first: the log cuts long lines.
     std::string text = "*** Cannot read definition file, its name of ";

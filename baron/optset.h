@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "bindings/optdodef.h"
@@ -71,8 +72,10 @@ class toptset {
   [[nodiscard]] char opttypeid(std::uint8_t index) const;
   [[nodiscard]] std::int32_t optref(std::uint8_t index) const;
 
-  // Reads the definition file (system directory + deffile); the messages count. A name
-  // longer than 255 characters is not read: one line says so, and counts 1.
+  // The definition file's path: the system directory and deffile.
+  [[nodiscard]] std::string definitionfile() const;
+  // Reads the definition file; the messages count. A name longer than 255 characters is not
+  // read: one line says so, and counts 1.
   std::int32_t optdefine();
   // Logs and clears the option library's messages; their count.
   std::int32_t optreporterrors();

@@ -58,6 +58,11 @@ inline q5rt::sstr termstring;
 [[nodiscard]] bool opentextmsg(q5rt::textfile& f, std::string_view name, int mode, q5rt::sstr& msg);
 [[nodiscard]] bool ismuxed();
 
+// True when the log option writes a log file: 2, and 4 and above (with standard output).
+[[nodiscard]] constexpr bool logoptionwritesfile(std::int32_t option) {
+  return option == 2 || option >= 4;
+}
+
 // What the two stream classes share.
 namespace detail {
 inline constexpr std::size_t maxpchar = 16384;  // zero-terminated texts are cut here

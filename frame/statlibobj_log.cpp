@@ -136,7 +136,7 @@ int tzlmlogstream::logopen(std::int32_t option, std::uint8_t mode, std::string_v
     state_ = state_stdout;
     return 0;
   }
-  if (option == 1 || option == 3) {  // standard output
+  if (!logoptionwritesfile(option)) {  // 1 and 3: standard output
     option_ = 3;
     logenabled_ = true;
     nameused_.clear();

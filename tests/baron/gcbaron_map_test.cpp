@@ -10,7 +10,9 @@
 #include <system_error>
 
 #include "baron/gcbaron.h"
+#include "baron/runfiles.h"
 #include "frame/statlib.h"
+#include "support/baronmodel.h"
 #include "support/filesizelimit.h"
 #include "support/testpipe.h"
 #include "support/testutil.h"
@@ -78,13 +80,13 @@ TEST(Map, AFailedWriteIsLoggedAndTheFileClosed) {
   gcbaron::state.reset();
 }
 
-// The bridge reads whatever map stands under the name: the previous run's goes before the
-// new one is written, an incomplete new one goes too, and a previous map that cannot be
-// removed stops the run (false).
+// The bridge reads whatever map stands under the name: the run frees the name (the previous
+// run's map goes) before the new one is written, an incomplete new one goes too, and a
+// previous map that cannot be removed stops the run (false).
 TEST(Map, APreviousMapNeverOutlivesTheWriting) {
   namespace fs = std::filesystem;
   struct row {
-    const char* name;
+    const char* folder;  // the scratch folder below the test's
     std::function<void(const testutil::tempdir&)> prepare;
     rlim_t limit;  // 0: none
     bool goeson;
@@ -94,23 +96,20 @@ TEST(Map, APreviousMapNeverOutlivesTheWriting) {
   };
   const char* stale = "VARIABLES 2\n2\n1\nEQUATIONS 0\n";
   const row rows[] = {
-      {"bavemap",
-       [&](const testutil::tempdir& d) { testutil::write_file(d.file("bavemap"), stale); }, 0, true,
-       true, "", "a previous map is replaced"},
-      {"bavemap",
+      {"", [&](const testutil::tempdir& d) { testutil::write_file(d.file("bavemap.scr"), stale); },
+       0, true, true, "", "a previous map is replaced"},
+      {"",
        [&](const testutil::tempdir& d) {
          testutil::write_file(d.file("old"), stale);
-         fs::create_symlink(d.file("old"), d.file("bavemap"));
+         fs::create_symlink(d.file("old"), d.file("bavemap.scr"));
        },
        0, true, true, "", "a symbolic link goes, its target stays"},
-      {"bavemap",
-       [&](const testutil::tempdir& d) { testutil::write_file(d.file("bavemap"), stale); }, 100,
-       true, false, "*** Could not write <dir>/bavemap\n",
+      {"", [&](const testutil::tempdir& d) { testutil::write_file(d.file("bavemap.scr"), stale); },
+       100, true, false, "*** Could not write <dir>/bavemap.scr\n",
        "a map cut by a full disk is removed: no map at all"},
-      {"loop/bavemap",
-       [](const testutil::tempdir& d) { fs::create_symlink("loop", d.file("loop")); }, 0, false,
-       false,
-       "*** Could not remove old map file \"<dir>/loop/bavemap\": Too many levels of symbolic "
+      {"loop/", [](const testutil::tempdir& d) { fs::create_symlink("loop", d.file("loop")); }, 0,
+       false, false,
+       "*** Could not remove old map file \"<dir>/loop/bavemap.scr\": Too many levels of symbolic "
        "links\n",
        "a previous map that cannot even be examined stops the run"},
   };
@@ -132,16 +131,20 @@ TEST(Map, APreviousMapNeverOutlivesTheWriting) {
     gcbaron::state.baronequtozolm = {1};
     const testutil::tempdir dir;
     r.prepare(dir);
+    testutil::freshmodel();
+    gcdata::mymodel.scrdir = q5rt::sstr::cut(dir.file(r.folder));
+    gcdata::mymodel.scrext = q5rt::sstr::cut("scr");
+    const std::string path = runfiles::path(runfiles::map);
     (void)statlib::gstatopen(2, 0, dir.file("test.log"));
     bool goeson = false;
     {
       std::unique_ptr<testutil::filesizelimit> limit;
       if (r.limit != 0) limit = std::make_unique<testutil::filesizelimit>(r.limit);
-      goeson = gcbaron::writemapfile(dir.file(r.name));
+      goeson = runfiles::freefile(runfiles::map, nullptr);
+      if (goeson) gcbaron::writemapfile(path);
     }
     statlib::gstatclose();
     EXPECT_EQ(goeson, r.goeson);
-    const std::string path = dir.file(r.name);
     std::error_code ec;
     const fs::file_status left = fs::symlink_status(path, ec);
     if (r.left) {
@@ -158,6 +161,7 @@ TEST(Map, APreviousMapNeverOutlivesTheWriting) {
       log.replace(at, dir.path().string().size(), "<dir>");
     EXPECT_EQ(log, r.log);
   }
+  testutil::freshmodel();
   gcbaron::state.reset();
 }
 

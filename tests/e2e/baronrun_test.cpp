@@ -24,6 +24,12 @@ using barontest::pinf;
 using barontest::rowdesc;
 using ctvnl::opcode;
 
+// The solution file's head in a run's folder: solver and model status.
+std::string solstatus(const testutil::tempdir& dir) {
+  const std::string sol = testutil::read_file(dir.file("model.sol"));
+  return sol.substr(0, sol.find("\n3 "));
+}
+
 // One run of baronlink on a model written into a fresh folder.
 struct baronrun {
   explicit baronrun(const modeldesc& d, std::vector<std::string> env = testutil::standinenv()) {
@@ -41,10 +47,7 @@ struct baronrun {
     return at == std::string::npos ? text : text.substr(at + 2);
   }
   // The solution file's head: solver and model status.
-  std::string status() const {
-    const std::string sol = file("model.sol");
-    return sol.substr(0, sol.find("\n3 "));
-  }
+  std::string status() const { return solstatus(dir); }
   testutil::tempdir dir;
   testutil::run_result result;
 };
@@ -478,8 +481,7 @@ TEST(BaronRun, AResultFileThatCannotBeRemovedStopsTheRun) {
   EXPECT_TRUE(has(log, "*** Could not remove old result file \"loop/res.scr\": Too many levels"))
       << log;
   EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
-  const std::string sol = testutil::read_file(dir.file("model.sol"));
-  EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 13\n2 13");
+  EXPECT_EQ(solstatus(dir), "1 13\n2 13");
 }
 
 // Result-file names that are not plain files (a pipe, a folder) stay as they are (a pipe
@@ -530,9 +532,7 @@ TEST(BaronRun, ResultNamesThatAreNoPlainFilesStay) {
 
 TEST(BaronRun, HessianFilesForConvexRows) {
   modeldesc d = examplemodel();
-  d.dictionary =
-      "label a\nsymbol x 5 1\nsymbol y 5 0\nsymbol z 5 0\nsymbol e 6 0\nsymbol f 6 0\n"
-      "col x a\ncol y\ncol z\nrow e\nrow f\n";
+  d.dictionary = barontest::exampledictionary;
   d.options = "Hessian 1\nHessCtrlName hess.ctl\ne.equclass 2\n";
   const baronrun run(d);
   EXPECT_TRUE(has(run.file("model.log"), "--- Hessian information available\n"))
@@ -551,9 +551,7 @@ TEST(BaronRun, HessianFilesForConvexRows) {
 // and nothing reaches the link's standard output.
 TEST(BaronRun, HessianWithoutItsControlFileRunsBaronWithoutIt) {
   modeldesc d = examplemodel();
-  d.dictionary =
-      "label a\nsymbol x 5 1\nsymbol y 5 0\nsymbol z 5 0\nsymbol e 6 0\nsymbol f 6 0\n"
-      "col x a\ncol y\ncol z\nrow e\nrow f\n";
+  d.dictionary = barontest::exampledictionary;
   d.options = "e.equclass 2\n";
   const baronrun plain(d);
   d.options = "Hessian 1\ne.equclass 2\n";
@@ -677,9 +675,7 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
   };
   modeldesc d = examplemodel();
   d.modeltype = ctvproc::proc_qcp;  // the quadratic check writes its two files
-  d.dictionary =
-      "label a\nsymbol x 5 1\nsymbol y 5 0\nsymbol z 5 0\nsymbol e 6 0\nsymbol f 6 0\n"
-      "col x a\ncol y\ncol z\nrow e\nrow f\n";
+  d.dictionary = barontest::exampledictionary;
   d.options = "Hessian 1\nHessCtrlName hess.ctl\ne.equclass 2\n";
   for (const name& n : names) {
     for (const row& r : rows) {
@@ -716,20 +712,25 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
       ASSERT_EQ(run.exit_code, 0) << "no wait on a pipe";
       EXPECT_EQ(snapshot(outside.path().string()), before) << "nothing outside changed";
       const std::string log = testutil::read_file(dir.file("model.log"));
-      const std::string sol = testutil::read_file(dir.file("model.sol"));
       if (r.refusal == nullptr) {
         EXPECT_TRUE(has(log, "BARON stand-in: barstatus")) << log;
-        EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 2\n2 7");
+        EXPECT_EQ(solstatus(dir), "1 2\n2 7");
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(planted))) << "the run's own file";
       } else {
         const std::string line = std::string("*** Cannot use the ") + n.what + ", " + r.refusal +
                                  ": \"" + planted + "\"\n";
         EXPECT_TRUE(has(log, line)) << log;
         EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
-        EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 13\n2 13");
+        EXPECT_EQ(solstatus(dir), "1 13\n2 13");
       }
     }
   }
+}
+
+// The text with each "@" replaced by the folder.
+std::string infolder(std::string text, const std::string& folder) {
+  for (std::size_t k; (k = text.find('@')) != std::string::npos;) text.replace(k, 1, folder);
+  return text;
 }
 
 // A file-name option never names a file of the run (one it reads, the log, status and
@@ -771,19 +772,13 @@ TEST(BaronRun, FileNameOptionsNamingTheRunsFilesAreRefused) {
        "Options TimName and SumName name the same file: \"@/same\"\n", nullptr,
        "two result files in one"},
   };
-  const auto at = [](std::string text, const std::string& folder) {
-    for (std::size_t k; (k = text.find('@')) != std::string::npos;) text.replace(k, 1, folder);
-    return text;
-  };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     testutil::tempdir dir;
     const std::string folder = dir.path().string();
     modeldesc d = examplemodel();
-    d.dictionary =
-        "label a\nsymbol x 5 1\nsymbol y 5 0\nsymbol z 5 0\nsymbol e 6 0\nsymbol f 6 0\n"
-        "col x a\ncol y\ncol z\nrow e\nrow f\n";
-    d.options = at(r.options, folder);
+    d.dictionary = barontest::exampledictionary;
+    d.options = infolder(r.options, folder);
     barontest::writemodel(d, folder);
     if (r.hardlink != nullptr) fs::create_hard_link(dir.file("model.ctl"), dir.file(r.hardlink));
     fs::create_directory(dir.file("x"));
@@ -792,13 +787,76 @@ TEST(BaronRun, FileNameOptionsNamingTheRunsFilesAreRefused) {
                                            testutil::standinenv());
     EXPECT_EQ(run.exit_code, 0);
     const std::string log = testutil::read_file(dir.file("model.log"));
-    EXPECT_TRUE(has(log, "*** " + at(r.line, folder))) << log;
+    EXPECT_TRUE(has(log, "*** " + infolder(r.line, folder))) << log;
     EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
     if (r.kept != nullptr) {
       EXPECT_EQ(testutil::read_file(dir.file(r.kept)), before);
     }
-    const std::string sol = testutil::read_file(dir.file("model.sol"));
-    EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 13\n2 13");
+    EXPECT_EQ(solstatus(dir), "1 13\n2 13");
+  }
+}
+
+// File-name options that destroy nothing reach BARON: a character device (here a null device
+// made in the run's folder: sending BARON's unwanted files to the null device is a common
+// habit) conflicts with no file, and the log's name is a file of the run only when the run
+// writes a log file. The device stays a device: the link neither removes nor frees it. What
+// could overwrite a file stays refused before BARON, also through a link or another spelling,
+// and BARON's input file, the link's own, is never a device.
+TEST(BaronRun, FileNameOptionsThatDestroyNothingRunBaron) {
+  struct row {
+    int logoption;
+    std::string logname;  // the control file's log name; "@" stands for the run's folder
+    std::string options;  // "@" as above; "@/null" is the device
+    std::string refusal;  // the line after "*** " ("@" as above); empty: BARON runs
+    const char* why;
+  };
+  const std::string log = "names the log file of the run: \"";
+  const row rows[] = {
+      {2, "", "SumName @/null\nOptName @/null\n", "", "two options on the device"},
+      {0, "@/null", "SumName @/null\n", "", "no log, its name the device, an option on it"},
+      {2, "@/null", "SumName @/null\n", "", "a log written to the device, an option on it"},
+      {0, "@/model.log", "SumName @/model.log\n", "", "no log: its name is no file of the run"},
+      {3, "@/model.log", "SumName @/model.log\n", "", "the log on standard output only"},
+      {4, "@/model.log", "SumName @/model.log\n", "Option SumName " + log + "@/model.log\"\n",
+       "the log written to its file and standard output"},
+      {2, "@/model.log", "SumName @/loglink\n", "Option SumName " + log + "@/loglink\"\n",
+       "a link to the log"},
+      {2, "@/model.log", "SumName @/a\nOptName @/b\n",
+       "Options SumName and OptName name the same file: \"@/b\"\n", "a hard link"},
+      {2, "@/model.log", "SumName @/x/../a\nOptName a\n",
+       "Options SumName and OptName name the same file: \"a\"\n", "a relative spelling"},
+      {2, "@/model.log", "BarName @/null\nSumName @/null\n",
+       "Cannot use the BARON input file, a device in its place: \"@/null\"\n",
+       "the link's own input file: a device there stays and stops the run"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    testutil::tempdir dir;
+    const std::string folder = dir.path().string();
+    const std::string node = dir.file("null");
+    if (const std::string why = testutil::makenullnode(node); !why.empty()) GTEST_SKIP() << why;
+    testutil::write_file(dir.file("a"), "the user's own\n");
+    fs::create_hard_link(dir.file("a"), dir.file("b"));
+    fs::create_directory(dir.file("x"));
+    fs::create_symlink(dir.file("model.log"), dir.file("loglink"));
+    modeldesc d = examplemodel();
+    d.logoption = r.logoption;
+    d.logfile = infolder(r.logname, folder);
+    d.options = infolder(r.options, folder);
+    barontest::writemodel(d, folder);
+    const auto run = testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, folder,
+                                           testutil::standinenv());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(node))) << "the device stays";
+    EXPECT_EQ(testutil::read_file(dir.file("a")), "the user's own\n");
+    if (r.refusal.empty()) {
+      EXPECT_EQ(solstatus(dir), "1 2\n2 7") << "BARON's answer read back";
+      continue;
+    }
+    const std::string text = testutil::read_file(dir.file("model.log"));
+    EXPECT_TRUE(has(text, "*** " + infolder(r.refusal, folder))) << text;
+    EXPECT_FALSE(has(text, "BARON stand-in")) << "BARON not run";
+    EXPECT_EQ(solstatus(dir), "1 13\n2 13");
   }
 }
 
@@ -850,8 +908,7 @@ TEST(BaronRun, LongFoldersReachBaronWhole) {
   EXPECT_TRUE(has(text, "\nzolmlibname: \"" + sysdir + "/libkorvasteps64.so\";\n}\n")) << text;
   const std::string log = testutil::read_file(dir.file("model.log"));
   EXPECT_TRUE(has(log, "BARON stand-in: barstatus 3, model status 4\n")) << log;
-  const std::string sol = testutil::read_file(dir.file("model.sol"));
-  EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 2\n2 7");
+  EXPECT_EQ(solstatus(dir), "1 2\n2 7");
 }
 
 // Paths that BARON's quoted text cannot carry, and a scratch folder too long for the
@@ -905,8 +962,7 @@ TEST(BaronRun, UnusableFoldersAreRefusedBeforeBaron) {
     EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
     EXPECT_FALSE(fs::exists(folder + "/mybaron.scr"));
     EXPECT_FALSE(fs::exists(dir.file("mybaron.scr")));
-    const std::string sol = testutil::read_file(dir.file("model.sol"));
-    EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 13\n2 13");
+    EXPECT_EQ(solstatus(dir), "1 13\n2 13");
   }
 }
 
@@ -943,9 +999,7 @@ TEST(BaronRun, FileNamesThatCannotBeCarriedStopTheRunBeforeBaron) {
     SCOPED_TRACE(r.why);
     testutil::tempdir dir;
     modeldesc d = examplemodel();
-    d.dictionary =
-        "label a\nsymbol x 5 1\nsymbol y 5 0\nsymbol z 5 0\nsymbol e 6 0\nsymbol f 6 0\n"
-        "col x a\ncol y\ncol z\nrow e\nrow f\n";
+    d.dictionary = barontest::exampledictionary;
     std::string sysdir = d.sysdir;
     if (r.sysdir != 0) {
       sysdir = longfolder(dir.file("sys"), r.sysdir - 1) + "/";
@@ -971,8 +1025,7 @@ TEST(BaronRun, FileNamesThatCannotBeCarriedStopTheRunBeforeBaron) {
     EXPECT_TRUE(has(log, line.substr(0, 200))) << log;  // the log cuts its long lines
     EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
     EXPECT_FALSE(fs::exists(dir.file("mybaron.scr")));
-    const std::string sol = testutil::read_file(dir.file("model.sol"));
-    EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 13\n2 13");
+    EXPECT_EQ(solstatus(dir), "1 13\n2 13");
   }
 }
 
@@ -1030,8 +1083,7 @@ TEST(BaronRun, AnInputFileThatCannotBeWrittenWholeStopsTheRun) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("mybaron.scr")))) << "no cut input file";
     EXPECT_EQ(fs::exists(elsewhere.file("target")), r.link) << "a link's target stays";
     EXPECT_FALSE(fs::exists(dir.file("bavemap.scr")));
-    const std::string sol = testutil::read_file(dir.file("model.sol"));
-    EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 6\n2 14");
+    EXPECT_EQ(solstatus(dir), "1 6\n2 14");
   }
 }
 
@@ -1042,9 +1094,7 @@ TEST(BaronRun, AHessianFileThatCannotBeWrittenWholeStopsTheRun) {
   modeldesc d = examplemodel();
   d.pool = {1};
   for (int k = 0; k < 6000; ++k) d.rows[0].code.push_back(ins(opcode::muli, 1));
-  d.dictionary =
-      "label a\nsymbol x 5 1\nsymbol y 5 0\nsymbol z 5 0\nsymbol e 6 0\nsymbol f 6 0\n"
-      "col x a\ncol y\ncol z\nrow e\nrow f\n";
+  d.dictionary = barontest::exampledictionary;
   d.options = "Hessian 1\nHessCtrlName hess.ctl\ne.equclass 2\n";
   testutil::tempdir dir;
   barontest::writemodel(d, dir.path().string());
@@ -1053,8 +1103,7 @@ TEST(BaronRun, AHessianFileThatCannotBeWrittenWholeStopsTheRun) {
   expectwritefailurebeforebaron(dir, "hessinst.scr");
   EXPECT_FALSE(fs::exists(dir.file("hessinst.scr"))) << "no cut code copy";
   EXPECT_FALSE(fs::exists(dir.file("hess.ctl")));
-  const std::string sol = testutil::read_file(dir.file("model.sol"));
-  EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 6\n2 14");
+  EXPECT_EQ(solstatus(dir), "1 6\n2 14");
 }
 
 }  // namespace

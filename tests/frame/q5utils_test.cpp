@@ -236,6 +236,33 @@ TEST_F(PlantedNames, RemovePlainFileLeavesEverythingElseAlone) {
   EXPECT_EQ(q5utils::q5removeplainfile(dir.file("loop/x")), ELOOP);
 }
 
+// A device node (made in the test's own folder, never one of the machine's) stays under both
+// rules: the removal leaves it, the freeing names it.
+TEST_F(PlantedNames, DevicesStayUnderRemovalAndFreeing) {
+  namespace fs = std::filesystem;
+  struct row {
+    const char* name;
+    std::string (*make)(const std::string&);
+    fs::file_type type;
+    const char* why;
+  };
+  const row rows[] = {
+      {"char", testutil::makenullnode, fs::file_type::character, "a character device"},
+      {"block", testutil::makeblocknode, fs::file_type::block, "a block device"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const std::string path = dir.file(r.name);
+    if (const std::string why = r.make(path); !why.empty()) GTEST_SKIP() << why;
+    EXPECT_EQ(q5utils::q5removeplainfile(path), 0);
+    EXPECT_EQ(fs::symlink_status(path).type(), r.type);
+    std::string_view what;
+    EXPECT_EQ(q5utils::q5freename(path, what), EEXIST);
+    EXPECT_EQ(what, "a device");
+    EXPECT_EQ(fs::symlink_status(path).type(), r.type);
+  }
+}
+
 // The rule for a file the run creates for itself: the name is freed by the removal rule,
 // anything else that stands there is named, and the new file is created without following
 // what may have been put there since (a link or a file: EEXIST, its target untouched).
@@ -275,10 +302,6 @@ TEST_F(PlantedNames, FreedNamesGetANewFileAndNothingIsWrittenThrough) {
        },
        EEXIST, "a socket", "a socket stays and is named"},
   };
-  std::string_view device;
-  EXPECT_EQ(q5utils::q5freename("/dev/null", device), EEXIST) << "a device stays";
-  EXPECT_EQ(device, "a device");
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     const std::string path = dir.file(r.name);

@@ -58,6 +58,7 @@ struct modeldesc {
   bool reformulate = false;  // the control values that allow the objective reformulation
   bool relaxed = false;
   std::int32_t logoption = 2;
+  std::string logfile;  // the control file's log name; empty: model.log in the folder
   std::int32_t threads = 0;
   std::string options;     // the option file's text; empty: none
   std::string dictionary;  // the dictionary file's text; empty: no dictionary file name
@@ -79,6 +80,11 @@ inline modeldesc examplemodel() {
   d.objrow = 2;
   return d;
 }
+
+// A dictionary of the example model: x(a), y, z and the rows e, f.
+inline constexpr const char* exampledictionary =
+    "label a\nsymbol x 5 1\nsymbol y 5 0\nsymbol z 5 0\nsymbol e 6 0\nsymbol f 6 0\n"
+    "col x a\ncol y\ncol z\nrow e\nrow f\n";
 
 // Writes dir/model.ctl, model.mat, model.cod and, when given, baron.opt and model.dct.
 // Log, status and solution files are model.log, model.sta, model.sol; scratch files
@@ -137,7 +143,7 @@ inline void writemodel(const modeldesc& d, const std::string& dir) {
   const auto at = [&dir](const char* name) { return q5rt::sstr::cut(dir + "/" + name); };
   auto& S = rec.strs;
   S[0] = at("model.ctl");
-  S[1] = at("model.log");
+  S[1] = d.logfile.empty() ? at("model.log") : q5rt::sstr::cut(d.logfile);
   S[2] = at("model.sta");
   S[3] = at("baron.opt");
   S[4] = at("model.sol");

@@ -4,12 +4,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -33,6 +36,29 @@ tempdir::tempdir() {
 tempdir::~tempdir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+namespace {
+
+std::string makenode(const std::string& path, mode_t type, dev_t numbers) {
+  if (::mknod(path.c_str(), type | 0600, numbers) != 0)
+    return "cannot make device nodes here (mknod: " + std::string(std::strerror(errno)) + ")";
+  return {};
+}
+
+}  // namespace
+
+std::string makenullnode(const std::string& path) {
+  if (std::string why = makenode(path, S_IFCHR, makedev(1, 3)); !why.empty()) return why;
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd < 0)
+    return "device nodes cannot be opened here (" + std::string(std::strerror(errno)) + ")";
+  ::close(fd);
+  return {};
+}
+
+std::string makeblocknode(const std::string& path) {
+  return makenode(path, S_IFBLK, makedev(240, 0));
 }
 
 std::string read_file(const std::string& path) {

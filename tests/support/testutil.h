@@ -58,6 +58,14 @@ run_result run_program_capped(int seconds, std::size_t addressspace, const std::
                               const std::vector<std::string>& args, const std::string& workdir,
                               const std::vector<std::string>& env);
 
+// Device nodes made in a test's own folder, so that no test hands the machine's nodes
+// (/dev/null ...) to code that removes or writes files. Empty when made; else why not (no
+// right to make nodes, a file system that refuses them): the test skips with that text.
+// A character device with the null device's numbers, which takes every write.
+std::string makenullnode(const std::string& path);
+// A block device of numbers kept for local use (no device behind them): only to be looked at.
+std::string makeblocknode(const std::string& path);
+
 // Path of the built baronlink and of the source tree.
 std::string baronlink_path();
 std::string source_dir();

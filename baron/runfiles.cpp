@@ -1,0 +1,223 @@
+// The table of the run's files and the rules that read it.
+#include "baron/runfiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <ranges>
+#include <system_error>
+#include <vector>
+
+#include "baron/gcutil.h"
+#include "baron/optbaron.h"
+#include "frame/q5utils.h"
+#include "frame/statlibobj.h"
+#include "frame/strutilx_numbers.h"
+
+namespace runfiles {
+
+namespace {
+
+using optbaron::toptconvert;
+
+void log(std::string_view text) { gcdata::gclogstat(text); }
+
+// True when the run has the file.
+bool inrun(const runfile& f, const toptconvert* bo) {
+  switch (f.in) {
+    case when::always:
+      return true;
+    case when::hessian:
+      return bo != nullptr && bo->getnumber(optbaron::ixhessian) != 0;
+    case when::logfile:
+      return statlibobj::logoptionwritesfile(gcdata::mymodel.logoption);
+  }
+  return true;
+}
+
+// The rows that name a rule.
+auto withrule(std::uint8_t r) {
+  return files | std::views::filter([r](const runfile& f) { return (f.rules & r) != 0; });
+}
+
+std::string optionline(const toptconvert& bo, const runfile& f) {
+  std::string text = "*** Option ";
+  return text.append(bo.getoptname(f.option));
+}
+
+// Why BARON's quoted text cannot carry a path: it ends at a double quote and reads a
+// backslash as an escape; control characters break its lines. Empty when it can.
+std::string_view unquotable(std::string_view path) {
+  for (const char c : path) {
+    if (c == '"') return "a double quote";
+    if (c == '\\') return "a backslash";
+    if (static_cast<unsigned char>(c) < ' ' || c == 127) return "a control character";
+  }
+  return {};
+}
+
+bool quotablepath(std::string_view what, std::string_view path) {
+  const std::string_view why = unquotable(path);
+  if (why.empty()) return true;
+  std::string text = "*** Cannot give BARON the path ";
+  text.append(what).append(" \"").append(path).append("\": it holds ").append(why);
+  log(text);
+  return false;
+}
+
+}  // namespace
+
+std::string path(id file, const toptconvert* bo) {
+  const runfile& f = files[file];
+  switch (f.namedby) {
+    case namer::argument:
+    case namer::controlfile:
+      return std::string((gcdata::mymodel.*f.field).view());
+    case namer::option:
+      return bo == nullptr ? std::string() : std::string(bo->getactual(f.option).view());
+    case namer::optionset:
+      return bo == nullptr ? std::string() : bo->definitionfile();
+    case namer::link:
+      return std::string(gcutil::scratchname(f.base).view());
+  }
+  return {};
+}
+
+bool clash(std::string_view a, std::string_view b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_character_file(fs::status(fs::path(a), ec))) return false;
+  const fs::path pa = fs::absolute(fs::path(a), ec).lexically_normal();
+  const fs::path pb = fs::absolute(fs::path(b), ec).lexically_normal();
+  if (pa == pb) return true;
+  return fs::equivalent(pa, pb, ec) && !ec;
+}
+
+void setscratchnames(toptconvert& bo) {
+  for (const runfile& f : files) {
+    if (f.namedby == namer::option && !f.base.empty())
+      bo.setactual(f.option, gcutil::scratchname(f.base));
+  }
+}
+
+bool scratchnamesfit() {
+  const gcdata::tmodel& m = gcdata::mymodel;
+  std::size_t longest = quadraticcheck.size();
+  for (const runfile& f : files) longest = std::max(longest, f.base.size());
+  const std::size_t n = m.scrdir.size() + longest + 1 + m.scrext.size();
+  if (n <= q5rt::sstr::capacity) return true;
+  std::string text = "*** Scratch folder too long for the scratch file names (";
+  text.append(strutilx::inttostrw(static_cast<std::int64_t>(n), 0))
+      .append(" characters, at most 255): \"")
+      .append(m.scrdir)
+      .append("\"");
+  log(text);
+  return false;
+}
+
+// An empty name would send the link's writing to its standard output and give BARON no file;
+// an option value holds at most 255 characters, so a name of 255 may have been cut.
+bool optionnameswhole(const toptconvert& bo) {
+  for (const runfile& f : withrule(length)) {
+    if (!inrun(f, &bo)) continue;
+    const q5rt::sstr name = bo.getactual(f.option);
+    std::string text = optionline(bo, f);
+    if (name.empty()) {
+      log(text.append(" names no file: the file name is empty"));
+      return false;
+    }
+    if (name.size() >= q5rt::sstr::capacity) {
+      text.append(
+              " names a file of 255 characters or more, more than an option value holds"
+              " (at most 254): \"")
+          .append(name)
+          .append("\"");
+      log(text);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool distinct(const toptconvert& bo) {
+  std::vector<const runfile*> before;  // the options compared so far
+  for (const runfile& f : withrule(same)) {
+    if (f.namedby != namer::option || !inrun(f, &bo)) continue;
+    const std::string name = path(f.file, &bo);
+    for (const runfile& g : withrule(same)) {
+      if (g.namedby == namer::option || !inrun(g, &bo)) continue;
+      const std::string other = path(g.file, &bo);
+      if (other.empty() || !clash(name, other)) continue;
+      std::string text = optionline(bo, f);
+      text.append(" names the ").append(g.noun).append(g.phrase);
+      log(text.append(": \"").append(name).append("\""));
+      return false;
+    }
+    for (const runfile* e : before) {
+      if (!clash(name, path(e->file, &bo))) continue;
+      std::string both = "*** Options ";
+      both.append(bo.getoptname(e->option))
+          .append(" and ")
+          .append(bo.getoptname(f.option))
+          .append(" name the same file: \"")
+          .append(name)
+          .append("\"");
+      log(both);
+      return false;
+    }
+    before.push_back(&f);
+  }
+  return true;
+}
+
+bool quotable(const toptconvert& bo) {
+  for (const runfile& f : withrule(quoted)) {
+    if (f.option == nooption) {
+      if (!quotablepath(q5rt::concat("of the ", f.noun), path(f.file, &bo))) return false;
+    } else if (bo.getdefined(f.option) &&
+               !quotablepath(bo.getoptname(f.option), bo.getactual(f.option))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The writer of a named pipe waits for a reader for ever: BARON on a result file while the
+// link waits for BARON.
+bool nopipes(const toptconvert& bo) {
+  for (const runfile& f : withrule(nopipe)) {
+    if (!inrun(f, &bo)) continue;
+    const std::string name = path(f.file, &bo);
+    std::error_code ec;
+    if (name.empty() || !std::filesystem::is_fifo(std::filesystem::status(name, ec))) continue;
+    gcutil::cannotuse(f.noun, gcutil::pipewait, name);
+    return false;
+  }
+  return true;
+}
+
+bool freeown(rule moment, const toptconvert* bo) {
+  for (const runfile& f : withrule(moment)) {
+    if (inrun(f, bo) && !freefile(f.file, bo)) return false;
+  }
+  return true;
+}
+
+bool freefile(id file, const toptconvert* bo) {
+  return gcutil::freescratch(files[file].noun, path(file, bo));
+}
+
+// A previous run's results must never be read as this run's.
+bool removeresults(const toptconvert& bo) {
+  for (const runfile& f : withrule(removed)) {
+    const std::string name = path(f.file, &bo);
+    if (!inrun(f, &bo) || name.empty()) continue;
+    if (const int rc = q5utils::q5removeplainfile(name); rc != 0) {
+      log(q5rt::concat("*** Could not remove old ", f.noun, " \"", name,
+                       "\": ", q5rt::syserrortext(rc)));
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace runfiles

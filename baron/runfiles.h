@@ -1,0 +1,200 @@
+// Project helper of the BARON translation, not a unit of the system.
+//
+// The files of one BARON run, in one table: what each is for (read or written, by the link,
+// BARON or the bridge), who names it (the program's argument, the control file, an option,
+// the link itself) and which of the run's file rules apply to it. The run preparation's file
+// checks, the map file and the quadratic check take their names and rules from here alone:
+// a file added to the table is checked by every rule its row names.
+//
+// Usage:
+//   runfiles::setscratchnames(bo);                  // the options' scratch names
+//   if (!runfiles::optionnameswhole(bo) || !runfiles::distinct(bo)) stop();
+//   if (!runfiles::freeown(runfiles::freed, &bo)) stop();
+//   const std::string map = runfiles::path(runfiles::map);
+//
+// Every check logs one "***" line naming the file and why when it refuses the run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "baron/optbaron.h"
+#include "frame/q5rt.h"
+#include "instance/gcdata.h"
+
+namespace runfiles {
+
+enum id : std::uint8_t {
+  control,
+  matrix,
+  instructions,
+  dictionary,
+  optionfile,
+  definitions,
+  logfile,
+  status,
+  solution,
+  input,
+  map,
+  tim,
+  res,
+  sum,
+  opt,
+  hessinst,
+  hessctrl,
+  qlisting,
+  qdata,
+  libraries,
+  idcount
+};
+
+// Who reads or writes a file (bits).
+enum party : std::uint8_t { nobody = 0, bylink = 1, bybaron = 2, bybridge = 4 };
+
+// Who names a file.
+enum class namer : std::uint8_t {
+  argument,     // the program's argument
+  controlfile,  // a line of the control file
+  option,       // a file-name option of BARON's option set (the user may set it)
+  optionset,    // the option set: the system directory and its definition file's name
+  link,         // the link itself: a scratch name of its own
+};
+
+// When the run has the file; no rule but quoting (which follows its option) applies otherwise.
+enum class when : std::uint8_t {
+  always,
+  hessian,  // the hessian switch is on
+  logfile,  // the log option writes a log file
+};
+
+// The rules (bits).
+enum rule : std::uint8_t {
+  same = 1,           // compared for sameness: no file-name option may name the file of another
+                      // option, nor a file of the run that no option names (writing there would
+                      // destroy it); a character device conflicts with nothing
+  length = 2,         // an option's name: not empty, and whole (shorter than 255 characters)
+  freed = 4,          // the link's own file: its name is freed before the input file is
+                      // written (a regular file or a link goes), then it is created anew
+  freedforcheck = 8,  // the same, before the quadratic check of a quadratic model
+  removed = 16,       // BARON's result: an old one goes before BARON starts
+  nopipe = 32,        // a named pipe there would hang the run: refused
+  quoted = 64,        // given to BARON between double quotes (whenever its option is defined)
+};
+
+struct runfile {
+  id file;
+  std::string_view noun;    // how "***" lines name it
+  std::string_view phrase;  // "the <noun><phrase>" when an option names it
+  std::uint8_t readby;      // parties
+  std::uint8_t writtenby;
+  namer namedby;
+  q5rt::sstr gcdata::tmodel::*field;  // the model record's name of it (argument, control file)
+  std::uint8_t option;                // the option that carries its name; nooption: none
+  std::string_view base;              // its scratch base name (an option's default)
+  when in;
+  std::uint8_t rules;
+};
+
+inline constexpr std::uint8_t nooption = 255;
+
+// clang-format off
+inline constexpr std::array<runfile, idcount> files = {{
+  // The files the run reads.
+  {control,      "control file",           ", which the run reads", bylink | bybridge, nobody,
+   namer::argument,    &gcdata::tmodel::ctrlfile,  optbaron::ixctrlfile, "",         when::always,  same | quoted},
+  {matrix,       "matrix file",            ", which the run reads", bylink | bybridge, nobody,
+   namer::controlfile, &gcdata::tmodel::matfile,   nooption,             "",         when::always,  same},
+  {instructions, "instruction file",       ", which the run reads", bylink | bybridge, nobody,
+   namer::controlfile, &gcdata::tmodel::instrfile, nooption,             "",         when::always,  same},
+  {dictionary,   "dictionary",             ", which the run reads", bylink,            nobody,
+   namer::controlfile, &gcdata::tmodel::dictfile,  nooption,             "",         when::always,  same},
+  {optionfile,   "option file",            ", which the run reads", bylink | bybridge, nobody,
+   namer::controlfile, &gcdata::tmodel::optfile,   nooption,             "",         when::always,  same},
+  {definitions,  "option definition file", ", which the run reads", bylink | bybridge, nobody,
+   namer::optionset,   nullptr,            nooption,             "",         when::always,  same},
+  // The files the run writes under the names the control file gives.
+  {logfile,      "log file",               " of the run",           nobody,  bylink | bybaron,
+   namer::controlfile, &gcdata::tmodel::logfile,   nooption,             "",         when::logfile, same},
+  {status,       "status file",            " of the run",           nobody,            bylink,
+   namer::controlfile, &gcdata::tmodel::statfile,  nooption,             "",         when::always,  same},
+  {solution,     "solution file",          " of the run",           nobody,            bylink,
+   namer::controlfile, &gcdata::tmodel::solfile,   nooption,             "",         when::always,  same},
+  // The files that pass between the link, BARON and the bridge.
+  {input,        "BARON input file",       "",                      bybaron,           bylink,
+   namer::option,      nullptr,            optbaron::ixbarname,  "mybaron",  when::always,  same | length | freed},
+  {map,          "map file",               " of the run",           bybridge,          bylink,
+   namer::link,        nullptr,            nooption,             "bavemap",  when::always,  same | freed},
+  {tim,          "result file",            "",                      bylink,            bybaron,
+   namer::option,      nullptr,            optbaron::ixtim,      "tim",      when::always,  same | length | removed | nopipe | quoted},
+  {res,          "result file",            "",                      bylink,            bybaron,
+   namer::option,      nullptr,            optbaron::ixres,      "res",      when::always,  same | length | removed | nopipe | quoted},
+  {sum,          "result file",            "",                      bylink,            bybaron,
+   namer::option,      nullptr,            optbaron::ixsum,      "sum",      when::always,  same | length | removed | nopipe | quoted},
+  {opt,          "option scratch file",    "",                      nobody,            bybaron,
+   namer::option,      nullptr,            optbaron::ixopt,      "opt",      when::always,  same | length | quoted},
+  {hessinst,     "hessian file",           "",                      bybaron,           bylink,
+   namer::option,      nullptr,            optbaron::ixhessinst, "hessinst", when::hessian, same | length | freed | quoted},
+  {hessctrl,     "hessian control file",   "",                      bybaron,           bylink,
+   namer::option,      nullptr,            optbaron::ixhessctrl, "",         when::hessian, same | length | nopipe | quoted},
+  // The quadratic check's files (the data file through the data-exchange library).
+  {qlisting,     "quadratic check's listing",   "",                 nobody,            bylink,
+   namer::link,        nullptr,            nooption,             "zolmqzlm", when::always,  same | freedforcheck},
+  {qdata,        "quadratic check's data file", "",                 nobody,            bylink,
+   namer::link,        nullptr,            nooption,             "zolmqvrk", when::always,  same | freedforcheck},
+  // The folder of the libraries that BARON loads (the bridge, CPLEX's and Xpress's).
+  {libraries,    "libraries",              "",                      bybaron,           nobody,
+   namer::controlfile, &gcdata::tmodel::sysdir,    nooption,             "",         when::always,  quoted},
+}};
+// clang-format on
+
+// One row per id, in the order of the ids; the rules that read an option's value only on rows
+// that an option names, and the link's own files under a scratch name.
+static_assert([] {
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const runfile& f = files[k];
+    if (f.file != k) return false;
+    if ((f.rules & (length | removed | nopipe)) != 0 && f.namedby != namer::option) return false;
+    if ((f.rules & (freed | freedforcheck)) != 0 && f.base.empty()) return false;
+  }
+  return true;
+}());
+
+// The name the quadratic check is given in the run (its files are qlisting and qdata).
+inline constexpr std::string_view quadraticcheck = "zolmq";
+
+// A file's path in this run. Files named by an option or the option set need bo (an empty
+// path without it).
+[[nodiscard]] std::string path(id file, const optbaron::toptconvert* bo = nullptr);
+
+// True when writing under name a could destroy the file that b names: both give one file (the
+// same path, or the same file behind other names: a hard or a symbolic link) and it is no
+// character device (the null device or a terminal holds nothing to destroy). A block device
+// counts as a file.
+[[nodiscard]] bool clash(std::string_view a, std::string_view b);
+
+// ---- the rules, each over the rows that name it ----
+
+// The scratch names into the options that carry them.
+void setscratchnames(optbaron::toptconvert& bo);
+// Every scratch name fits a short string with the scratch folder; false (logged, naming the
+// longest) when the folder leaves no room.
+[[nodiscard]] bool scratchnamesfit();
+// length: each file-name option names a file, whole.
+[[nodiscard]] bool optionnameswhole(const optbaron::toptconvert& bo);
+// same.
+[[nodiscard]] bool distinct(const optbaron::toptconvert& bo);
+// quoted: BARON's quoted text can carry each path.
+[[nodiscard]] bool quotable(const optbaron::toptconvert& bo);
+// nopipe.
+[[nodiscard]] bool nopipes(const optbaron::toptconvert& bo);
+// freed or freedforcheck (moment): the names freed, each by freefile.
+[[nodiscard]] bool freeown(rule moment, const optbaron::toptconvert* bo);
+// One file's name freed (gcutil::freescratch): false, logged, when what stands there stays.
+[[nodiscard]] bool freefile(id file, const optbaron::toptconvert* bo);
+// removed: by the run's one removal rule (q5utils::q5removeplainfile), so that a device or a
+// folder named there stays.
+[[nodiscard]] bool removeresults(const optbaron::toptconvert& bo);
+
+}  // namespace runfiles
