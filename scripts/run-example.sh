@@ -5,7 +5,7 @@
 # user's option file; examples/sysdir: the system directory) with the stand-in BARON last on
 # PATH (a real BARON found on PATH runs instead). Then it shows what the run wrote, in
 # build/example/: the log as it stands, BARON's input file "mybaron", the map "bavemap",
-# BARON's tim and sum files, and, through build/examples/outcome, the status file as the
+# BARON's tim and sum files, and, through build/tools/outcome, the status file as the
 # text the modelling system copies into its listing and the solution file with every number
 # named (status pair with its texts, objective, time, iterations, bound; rows and columns by
 # the names of the example's dictionary); last the objective beside the model's optimum and
@@ -71,10 +71,10 @@ else
 fi
 
 # The status file as the listing's text and the solution file with every number named
-# (build/examples/outcome, which the README names for runs by hand); the dictionary library
+# (build/tools/outcome, which the README names for runs by hand); the dictionary library
 # gives the names.
 outcome=$(LD_LIBRARY_PATH="$build/standins/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-  "$build/examples/outcome" "$run")
+  "$build/tools/outcome" "$run")
 printf '%s\n' "$outcome"
 # The objective beside the model's optimum, which examples/model/README.md derives.
 optimum=0.5

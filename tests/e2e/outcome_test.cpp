@@ -1,4 +1,4 @@
-// The outcome printer (build/examples/outcome) on known runs: a status file and a solution
+// The outcome printer (build/tools/outcome) on known runs: a status file and a solution
 // file kept as fixtures, in the text layout with a dictionary and in a binary layout without
 // one, compared with golden files; and statustexts, which names a status pair.
 #include <gtest/gtest.h>
