@@ -46,7 +46,7 @@ TEST(Outcome, RefusesWhatNamesNoRun) {
   };
   const std::string outdir = fixture("");
   const std::vector<row> rows = {
-      {{}, 2, "usage: outcome <control file | run folder>\n", "no argument"},
+      {{}, 2, "usage: outcome [--all] <control file | run folder>\n", "no argument"},
       {{outdir},
        1,
        "*** outcome: no control file (*.ctl) in " + outdir + "\n",
