@@ -162,8 +162,14 @@ class solreader {
     while (true) {
       atend(part);
       headtail i{};
-      if (!gdutils::rdsolheadtail(*h_, i.index, i.value)) failed(part);
-      if (i.index == item::end) return got;
+      if (!gdutils::rdsolheadtail(*h_, i.index, i.value)) {
+        if (head && got.empty()) stop("not a solution file (" + str(h_->errmsg) + ")");
+        failed(part);
+      }
+      if (i.index == item::end) {
+        inhead_ = false;
+        return got;
+      }
       const bool known = head ? i.index >= 1 && i.index <= 10 : istailitem(i.index);
       if (!known || (!got.empty() && i.index <= got.back().index)) {
         stop(std::string(part) + " holds item " + std::to_string(i.index) + " where " +
@@ -222,7 +228,7 @@ class solreader {
   }
 
   [[noreturn]] void failed(const std::string& where) {
-    stop("cut or damaged at " + where + " (" + str(h_->errmsg) + ")");
+    stop("cut or damaged at " + where + " (" + str(h_->errmsg) + ")" + (inhead_ ? "" : disagree()));
   }
 
   [[noreturn]] void stop(const std::string& why) const {
@@ -231,6 +237,7 @@ class solreader {
 
   const solution& s_;
   gdutils::modfileptr h_;
+  bool inhead_ = true;
 };
 
 // The model status as a number of the status table, if it is one.

@@ -12,8 +12,8 @@ namespace tools {
 // without a text (a fraction or a special value included).
 template <typename Table>
 [[nodiscard]] std::string_view statustext(const Table& texts, double n) {
-  if (!(n >= 0 && n < static_cast<double>(texts.size())) || n != static_cast<double>(
-                                                                     static_cast<std::size_t>(n)))
+  if (!(n >= 0 && n < static_cast<double>(texts.size())) ||
+      n != static_cast<double>(static_cast<std::size_t>(n)))
     return {};
   const std::string_view text = texts[static_cast<std::size_t>(n)];
   const std::size_t blank = text.find(' ');
