@@ -184,6 +184,8 @@ TEST(Outcome, DamagedRunsStopWithTheirLineAndPrintNoRecord) {
        "binary: one column fewer"},
       {"text", sol(""), "model.sol: empty", "empty"},
       {"text", sol("hello world\n"), "not a solution file", "garbage"},
+      {"text", sol(testutil::read_file(fixture("text/model.sol")) + "3 0 3 0\n"),
+       "more follows the tail's ending item", "a record behind the tail"},
       {"text", sol("1 2\n2 7\n42 1\n0 0\n"), "holds item 42", "an item no writer writes"},
       {"text", sol("1 2\n0 0\n0 0\n"), "no solver status and model status", "no status pair"},
   };
