@@ -63,6 +63,29 @@ inline q5rt::sstr termstring;
   return option == 2 || option >= 4;
 }
 
+// The code characters of the status file's control lines (column 2), and the edit symbol
+// (column 1) that starts them until a code "9" line sets another. The writers, the reading
+// side and every reader of a status file take them from here.
+namespace statcode {
+inline constexpr char editsymbol = '=';
+inline constexpr char audit = '0';
+inline constexpr char copyon = '1';
+inline constexpr char copyoff = '2';
+inline constexpr char endoffile = '3';
+inline constexpr char sysout = '4';
+inline constexpr char equationerror = '5';
+inline constexpr char variableerror = '6';
+inline constexpr char jacobianerror = '7';
+inline constexpr char pageeject = '8';
+inline constexpr char seteditsymbol = '9';
+inline constexpr char copyfile = 'A';
+inline constexpr char copyfileonsysout = 'B';
+inline constexpr char copyline = 'C';
+inline constexpr char equationname = 'E';
+inline constexpr char lstanchor = 'L';
+inline constexpr char variablename = 'V';
+}  // namespace statcode
+
 // What the two stream classes share.
 namespace detail {
 inline constexpr std::size_t maxpchar = 16384;  // zero-terminated texts are cut here
@@ -195,7 +218,7 @@ class tzlmstatusstream {
   bool open_ = false;
   std::int32_t linesprocessed_ = 0;
   std::int32_t linesdumped_ = 0;
-  char editsymbol_ = '=';
+  char editsymbol_ = statcode::editsymbol;
   std::int32_t rowlimit_ = 2147483647;
   std::int32_t collimit_ = 2147483647;
   std::array<q5rt::sstr, 2> pending_;

@@ -228,7 +228,7 @@ void tzlmstatusstream::write_gf(std::string_view text) { put(text); }
 
 void tzlmstatusstream::statusauditline(std::string_view text) {
   try {
-    control('0', text);
+    control(statcode::audit, text);
   } catch (const q5rt::exception& e) {
     stdoutline(q5rt::concat("*** StatLib.StatusAuditLine ", text));
     stdoutline(q5rt::concat("*** StatLib.StatusAuditLine ", e.message()));
@@ -236,35 +236,35 @@ void tzlmstatusstream::statusauditline(std::string_view text) {
 }
 
 void tzlmstatusstream::statuscopyon() {
-  guarded("StatusCopyOn", [&] { control('1', ""); });
+  guarded("StatusCopyOn", [&] { control(statcode::copyon, ""); });
 }
 void tzlmstatusstream::statuscopyoff() {
-  guarded("StatusCopyOff", [&] { control('2', ""); });
+  guarded("StatusCopyOff", [&] { control(statcode::copyoff, ""); });
 }
 void tzlmstatusstream::statusendoffile() {
-  guarded("StatusEndOfFile", [&] { control('3', ""); });
+  guarded("StatusEndOfFile", [&] { control(statcode::endoffile, ""); });
 }
 void tzlmstatusstream::statussysout() {
-  guarded("StatusSysOut", [&] { control('4', ""); });
+  guarded("StatusSysOut", [&] { control(statcode::sysout, ""); });
 }
 void tzlmstatusstream::statuspageeject() {
-  guarded("StatusPageEject", [&] { control('8', ""); });
+  guarded("StatusPageEject", [&] { control(statcode::pageeject, ""); });
 }
 
 void tzlmstatusstream::statusequationerror(std::int32_t row, std::string_view text) {
   guarded(q5rt::concat("StatusEquationError ", text),
-          [&] { control('5', q5rt::concat(" ", num(row), " ", text)); });
+          [&] { control(statcode::equationerror, q5rt::concat(" ", num(row), " ", text)); });
 }
 
 void tzlmstatusstream::statusvariableerror(std::int32_t col, std::string_view text) {
   guarded(q5rt::concat("StatusVariableError ", text),
-          [&] { control('6', q5rt::concat(" ", num(col), " ", text)); });
+          [&] { control(statcode::variableerror, q5rt::concat(" ", num(col), " ", text)); });
 }
 
 void tzlmstatusstream::statusjacobianerror(std::int32_t row, std::int32_t col,
                                            std::string_view text) {
   try {
-    control('7', q5rt::concat(" ", num(row), " ", num(col), " ", text));
+    control(statcode::jacobianerror, q5rt::concat(" ", num(row), " ", num(col), " ", text));
   } catch (const q5rt::exception& e) {
     stdoutline(q5rt::concat("*** StatLib.StatusJacobianError ", e.message()));
   }
@@ -272,37 +272,43 @@ void tzlmstatusstream::statusjacobianerror(std::int32_t row, std::int32_t col,
 
 void tzlmstatusstream::statusseteditsymbol(char symbol) {
   guarded("StatusSetEditSymbol", [&] {
-    control('9', std::string_view(&symbol, 1));
+    control(statcode::seteditsymbol, std::string_view(&symbol, 1));
     editsymbol_ = symbol;  // only once the line is written
   });
 }
 
 void tzlmstatusstream::statuscopyfile(std::string_view filename) {
-  guarded(q5rt::concat("StatusCopyFile ", filename), [&] { control('A', filename); });
+  guarded(q5rt::concat("StatusCopyFile ", filename),
+          [&] { control(statcode::copyfile, filename); });
 }
 
 void tzlmstatusstream::statuscopyfileonsysout(std::string_view filename) {
-  guarded(q5rt::concat("StatusCopyFileOnSysOut ", filename), [&] { control('B', filename); });
+  guarded(q5rt::concat("StatusCopyFileOnSysOut ", filename),
+          [&] { control(statcode::copyfileonsysout, filename); });
 }
 
 void tzlmstatusstream::statuscopyline(std::string_view text) {
-  guarded(q5rt::concat("StatusCopyLine ", text), [&] { control('C', text); });
+  guarded(q5rt::concat("StatusCopyLine ", text), [&] { control(statcode::copyline, text); });
 }
 
 void tzlmstatusstream::statusequationname(std::string_view name, std::int32_t index,
                                           std::string_view text) {
-  guarded(q5rt::concat("StatusEquationName ", name),
-          [&] { control('E', q5rt::concat(" \"", name, "\" ", num(index), " \"", text, "\"")); });
+  guarded(q5rt::concat("StatusEquationName ", name), [&] {
+    control(statcode::equationname,
+            q5rt::concat(" \"", name, "\" ", num(index), " \"", text, "\""));
+  });
 }
 
 void tzlmstatusstream::statusvariablename(std::string_view name, std::int32_t index,
                                           std::string_view text) {
-  guarded(q5rt::concat("StatusVariableName ", name),
-          [&] { control('V', q5rt::concat(" \"", name, "\" ", num(index), " \"", text, "\"")); });
+  guarded(q5rt::concat("StatusVariableName ", name), [&] {
+    control(statcode::variablename,
+            q5rt::concat(" \"", name, "\" ", num(index), " \"", text, "\""));
+  });
 }
 
 void tzlmstatusstream::statuslstanchor(std::string_view text) {
-  guarded(q5rt::concat("StatusLSTAnchor ", text), [&] { control('L', text); });
+  guarded(q5rt::concat("StatusLSTAnchor ", text), [&] { control(statcode::lstanchor, text); });
 }
 
 void tzlmstatusstream::statusterminationrequestfromsolver() {
@@ -347,7 +353,7 @@ bool tzlmstatusstream::openforreading() {
 }
 
 int tzlmstatusstream::statusprocessfirst() {
-  editsymbol_ = '=';
+  editsymbol_ = statcode::editsymbol;
   linesprocessed_ = 0;
   copymode_ = false;
   if (!openforreading()) return nameunassigned_ ? 1 : 2;
@@ -355,7 +361,7 @@ int tzlmstatusstream::statusprocessfirst() {
 }
 
 int tzlmstatusstream::statusdumpfirst() {
-  editsymbol_ = '=';
+  editsymbol_ = statcode::editsymbol;
   linesdumped_ = 0;
   if (!openforreading()) return nameunassigned_ ? 1 : 2;
   return 0;
@@ -378,28 +384,28 @@ std::optional<bool> tzlmstatusstream::processcontrol(const q5rt::sstr& line, std
   };
   int pos = 3;
   switch (l[1]) {
-    case '0':  // the run's audit line
+    case statcode::audit:  // the run's audit line
       return yield(kind_audit, q5rt::trim(payload), true);
-    case '1':
-    case '2':
-      copymode_ = l[1] == '1';
+    case statcode::copyon:
+    case statcode::copyoff:
+      copymode_ = l[1] == statcode::copyon;
       return std::nullopt;
-    case '3':
+    case statcode::endoffile:
       statusclose();
       return yield(kind_end, "End-of-File request", false);
-    case '4':
+    case statcode::sysout:
       return yield(kind_sysout, "Sysout request", true);
-    case '5':
-    case '6': {
+    case statcode::equationerror:
+    case statcode::variableerror: {
       const std::int32_t n = strutilx::strasint(strutilx::extracttoken(l, pos));
-      const bool isrow = l[1] == '5';
+      const bool isrow = l[1] == statcode::equationerror;
       if (n < 1 || n > (isrow ? rowlimit_ : collimit_))
         return outofrange(isrow ? "Equ out of range:" : "Var out of range:");
       solvererroradd(isrow ? n : 0, isrow ? 0 : n,
                      q5rt::trim(from(l, static_cast<std::size_t>(pos))));
       return std::nullopt;
     }
-    case '7': {
+    case statcode::jacobianerror: {
       const std::int32_t row = strutilx::strasint(strutilx::extracttoken(l, pos));
       const std::int32_t col = strutilx::strasint(strutilx::extracttoken(l, pos));
       if (row < 1 || row > rowlimit_ || col < 1 || col > collimit_)
@@ -407,12 +413,12 @@ std::optional<bool> tzlmstatusstream::processcontrol(const q5rt::sstr& line, std
       solvererroradd(row, col, q5rt::trim(from(l, static_cast<std::size_t>(pos))));
       return std::nullopt;
     }
-    case '8':
+    case statcode::pageeject:
       return yield(kind_eject, "eject request", true);
-    case '9':
+    case statcode::seteditsymbol:
       if (l.size() >= 3) editsymbol_ = l[2];
       return std::nullopt;
-    case 'A': {  // copy the named file's lines into the listing
+    case statcode::copyfile: {  // copy the named file's lines into the listing
       kind = kind_text;
       text = line;
       if (!opentextmsg(secondary_, q5rt::trim(payload), 0, text2)) {
@@ -427,13 +433,13 @@ std::optional<bool> tzlmstatusstream::processcontrol(const q5rt::sstr& line, std
       }
       return true;
     }
-    case 'B':
+    case statcode::copyfileonsysout:
       return std::nullopt;
-    case 'C':
+    case statcode::copyline:
       return yield(kind_text, payload, true);
-    case 'E':
-    case 'V': {
-      const bool isequ = l[1] == 'E';
+    case statcode::equationname:
+    case statcode::variablename: {
+      const bool isequ = l[1] == statcode::equationname;
       const q5rt::sstr name = strutilx::extracttoken(l, pos);
       number = strutilx::strasint(strutilx::extracttoken(l, pos));
       text2 = strutilx::extracttoken(l, pos);
@@ -444,7 +450,7 @@ std::optional<bool> tzlmstatusstream::processcontrol(const q5rt::sstr& line, std
       }
       return yield(isequ ? kind_equation : kind_variable, name, true);
     }
-    case 'L':
+    case statcode::lstanchor:
       return yield(kind_anchor, payload, true);
     case 'T': {
       const std::string_view t = q5rt::trim(from(l, 2));
@@ -516,9 +522,9 @@ bool tzlmstatusstream::statusdumpnext(q5rt::sstr& line) {
   line = statusfile_.readln_string();
   const std::string_view l = line.view();
   if (l.size() > 2 && l[0] == editsymbol_) {
-    if (l[1] == '9') {
+    if (l[1] == statcode::seteditsymbol) {
       editsymbol_ = l[2];
-    } else if (l[1] == 'B') {
+    } else if (l[1] == statcode::copyfileonsysout) {
       q5rt::sstr msg;
       if (opentextmsg(secondary_, q5rt::trim(from(l, 3)), 0, msg)) {
         pushpending("*** Begin of SysOut copy");

@@ -2,7 +2,6 @@
 // the model status reports a solution, tail items.
 #include <array>
 #include <cstddef>
-#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -21,9 +20,14 @@ namespace {
 constexpr std::string_view failedrewrite = "*** failed rewrite on solution: ";
 constexpr std::string_view failedwrite = "*** failed write on solution: ";
 
-// Tail item indexes of tailinfo's slots: there is no item 4.
-constexpr std::int32_t tailindex[] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
-static_assert(std::size(tailindex) == std::tuple_size_v<decltype(tmodel::tailinfo)>);
+namespace item = gdutils::solitem;
+
+// The model's head and tail slots are the solution file's items.
+static_assert(item::tail.size() == std::tuple_size_v<decltype(tmodel::tailinfo)>);
+static_assert(item::tail[tailiterations] == item::iterations &&
+              item::tail[tailbound] == item::bound);
+static_assert(item::headinfofirst + static_cast<std::int32_t>(headtime) == item::solvetime &&
+              item::headinfofirst + static_cast<std::int32_t>(headobjective) == item::objective);
 
 void logrc(std::string_view head, std::string_view name, std::int32_t rc) {
   statlib::gclog(q5rt::concat(head, name));
@@ -43,20 +47,20 @@ double objmarginals(const tmodel& m) {
 }
 
 void writehead(gdutils::tmodfile& h, const tmodel& m) {
-  gdutils::wrsolheadtail(h, 1, static_cast<std::int32_t>(m.solvestat));
-  gdutils::wrsolheadtail(h, 2, static_cast<std::int32_t>(m.modelstat));
+  gdutils::wrsolheadtail(h, item::solvestat, static_cast<std::int32_t>(m.solvestat));
+  gdutils::wrsolheadtail(h, item::modelstat, static_cast<std::int32_t>(m.modelstat));
   for (std::int32_t k = 0; k < static_cast<std::int32_t>(headslots); ++k) {
-    gdutils::wrsolheadtail(h, k + 3, m.headinfo[static_cast<std::size_t>(k)]);
+    gdutils::wrsolheadtail(h, item::headinfofirst + k, m.headinfo[static_cast<std::size_t>(k)]);
   }
-  gdutils::wrsolheadtail(h, 9, objmarginals(m));
-  gdutils::wrsolheadtail(h, 0, 0.0);
+  gdutils::wrsolheadtail(h, item::objmarginals, objmarginals(m));
+  gdutils::wrsolheadtail(h, item::end, 0.0);
 }
 
 void writetail(gdutils::tmodfile& h, const tmodel& m) {
-  for (std::size_t k = 0; k < std::size(tailindex); ++k) {
-    if (m.tailinfo[k] != zlmspecs::valna) gdutils::wrsolheadtail(h, tailindex[k], m.tailinfo[k]);
+  for (std::size_t k = 0; k < item::tail.size(); ++k) {
+    if (m.tailinfo[k] != zlmspecs::valna) gdutils::wrsolheadtail(h, item::tail[k], m.tailinfo[k]);
   }
-  gdutils::wrsolheadtail(h, 0, 0.0);
+  gdutils::wrsolheadtail(h, item::end, 0.0);
 }
 
 // No solution stored: rows with their marginals, columns with level and marginal, all
@@ -82,7 +86,7 @@ void writesolved(gdutils::tmodfile& h, const tmodel& m, bool scaled) {
       const std::int32_t match = elementor(m.rowmatch, i, 0);
       if (match >= 1 && match <= m.cols) {  // any other match is no match
         scale = elementor(m.colscale, match, 1.0);
-        rowofcol[static_cast<std::size_t>(match - 1)] = i;
+        element(rowofcol, match) = i;
       }
     }
     gdutils::wrsolrecex(h, elementor(m.rowstatus, i, statusnormal),
@@ -91,19 +95,12 @@ void writesolved(gdutils::tmodfile& h, const tmodel& m, bool scaled) {
   }
   gdutils::wrsolrowsdone(h);
   for (std::int32_t j = 1; j <= m.cols; ++j) {
-    const std::int32_t row = scaled ? rowofcol[static_cast<std::size_t>(j - 1)] : -1;
+    const std::int32_t row = elementor(rowofcol, j, -1);
     const double scale = row > 0 ? elementor(m.rowscale, row, 1.0) : 1.0;
     gdutils::wrsolrecex(h, elementor(m.colstatus, j, statusnormal),
                         elementor(m.colbasis, j, basisatlower), elementor(m.collevel, j, 0.0),
                         elementor(m.colmarginal, j, 0.0), scale);
   }
-}
-
-// Rows and columns are reported only for the model statuses that carry a solution.
-bool reportssolution(zlmspecs::modelstatus status) {
-  const auto modelstat = static_cast<std::int32_t>(status);
-  return modelstat >= 1 && static_cast<std::size_t>(modelstat) < zlmspecs::modelsolution.size() &&
-         zlmspecs::modelsolution[static_cast<std::size_t>(modelstat)] != 0;
 }
 
 }  // namespace
@@ -114,7 +111,8 @@ void gcwritesol() {
   gdutils::modfileptr h = gdutils::cwsol(rc, m.filetype, m.solfile);
   if (!h) return logrc(failedrewrite, m.solfile, rc);
   writehead(*h, m);
-  if (reportssolution(m.modelstat)) {
+  // Rows and columns are reported only for the model statuses that carry a solution.
+  if (gdutils::recordswritten(static_cast<std::int32_t>(m.modelstat))) {
     if (!m.solutionstored) {
       writeunsolved(*h, m);
     } else {

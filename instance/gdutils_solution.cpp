@@ -2,6 +2,7 @@
 #include "instance/gdutils_solution.h"
 
 #include "instance/gdutils_vrk.h"
+#include "instance/zlmspecs.h"
 
 namespace gdutils {
 
@@ -15,7 +16,14 @@ constexpr std::int32_t noscale = 64;
 // A nonbasic record (at a bound) carries no level of its own.
 constexpr bool atbound(std::int32_t basis) { return basis == 0 || basis == 1; }
 
+constexpr bool inrange(std::int32_t code) { return code >= 0 && code <= 3; }
+
 }  // namespace
+
+bool recordswritten(std::int32_t modelstat) {
+  return modelstat >= 1 && static_cast<std::size_t>(modelstat) < zlmspecs::modelsolution.size() &&
+         zlmspecs::modelsolution[static_cast<std::size_t>(modelstat)] != 0;
+}
 
 void wrsolheadtail(tmodfile& h, std::int32_t index, double value) {
   if (h.layout == vrklayout) return vrk::wrsolheadtail(h, index, value);
@@ -85,19 +93,28 @@ bool rdsolrecex(tmodfile& h, solrec& r) {
       return !h.failed;
     }
     r.level = rdtxreal(h);
+    const std::int32_t line = h.in.line;  // the level's: the other fields stand beside it
     r.marginal = rdtxreal(h);
     r.basis = rdtxint(h);
     r.status = rdtxint(h);
     if (h.scaledsol) r.scale = rdtxreal(h);
+    r.aswritten = h.in.line == line && inrange(r.basis) && inrange(r.status) &&
+                  !(atbound(r.basis) && r.level != 0.0);
     rdtxeol(h);
     return !h.failed;
   }
   const std::int32_t tag = rdu8(h);
   r.status = tag % 4;
   r.basis = (tag / 4) % 4;
-  if (!atbound(r.basis) && (tag & nolevel) == 0) r.level = rdr8(h);
-  if ((tag & nomarginal) == 0) r.marginal = rdr8(h);
-  if (h.scaledsol && (tag & noscale) == 0) r.scale = rdr8(h);
+  const bool storedlevel = !atbound(r.basis) && (tag & nolevel) == 0;
+  const bool storedmarginal = (tag & nomarginal) == 0;
+  const bool storedscale = h.scaledsol && (tag & noscale) == 0;
+  if (storedlevel) r.level = rdr8(h);
+  if (storedmarginal) r.marginal = rdr8(h);
+  if (storedscale) r.scale = rdr8(h);
+  r.aswritten = tag < 2 * noscale && !(atbound(r.basis) && (tag & nolevel) == 0) &&
+                !(storedlevel && r.level == 0.0) && !(storedmarginal && r.marginal == 0.0) &&
+                !(storedscale && r.scale == 1.0);
   return !h.failed;
 }
 

@@ -21,11 +21,32 @@
 // handle has failed (its errmsg names the file and the line or record).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "instance/gdutils_scratch.h"
 
 namespace gdutils {
+
+// The numbered items of the head and the tail, as the writer writes them and every reader
+// names them.
+namespace solitem {
+inline constexpr std::int32_t end = 0;  // ends the head and the tail
+// Head: the status pair, the four slots of the model's headinfo, the marginals flag.
+inline constexpr std::int32_t solvestat = 1;
+inline constexpr std::int32_t modelstat = 2;
+inline constexpr std::int32_t headinfofirst = 3;  // headinfo slot k is item 3 + k
+inline constexpr std::int32_t solvetime = 4;
+inline constexpr std::int32_t objective = 5;
+inline constexpr std::int32_t objmarginals = 9;  // 1: the objective's rows carry marginals
+// Tail: the items of the model's tailinfo slots, in slot order (there is no item 4).
+inline constexpr std::array<std::int32_t, 11> tail = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
+inline constexpr std::int32_t iterations = 1;
+inline constexpr std::int32_t bound = 5;  // the best possible objective
+}  // namespace solitem
+
+// True when the model status is one for which the row and column records are written.
+[[nodiscard]] bool recordswritten(std::int32_t modelstat);
 
 // A solution record as read.
 struct solrec {
@@ -34,6 +55,10 @@ struct solrec {
   double level = 0.0;
   double marginal = 0.0;
   double scale = 1.0;
+  // False for a record that the writer never writes: a status or basis outside 0..3, a
+  // level at a bound, a text record spread over lines, a binary tag with a stored zero or
+  // without its no-level bit at a bound. A reader of foreign bytes tells them apart so.
+  bool aswritten = true;
 };
 
 // Text reader at the end of the file: the record that every further read gives.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "frame/statlib.h"
@@ -73,6 +74,7 @@ TEST(SolutionRecords, BytesInTextAndBinaryLayouts) {
     EXPECT_EQ(got.level, r.basis <= 1 ? 0.0 : r.level);
     EXPECT_EQ(got.marginal, r.marginal);
     EXPECT_EQ(got.scale, h->scaledsol ? r.scale : 1.0);
+    EXPECT_TRUE(got.aswritten);
     // rdsolrec reads the same record (a scale is read past), without the scale.
     std::string twice = r.bytes + r.bytes;
     if (r.filetype % 10 != 0) twice.resize(800, '\0');
@@ -86,6 +88,42 @@ TEST(SolutionRecords, BytesInTextAndBinaryLayouts) {
       EXPECT_EQ(level, got.level);
       EXPECT_EQ(marginal, got.marginal);
     }
+  }
+}
+
+// Bytes that read as a record but that the writer never writes are told apart: a reader of
+// a file whose counts disagree with it sees them.
+TEST(SolutionRecords, RecordsTheWriterNeverWritesAreMarked) {
+  struct row {
+    std::int32_t filetype;
+    std::string bytes;
+    bool aswritten;
+    const char* why;
+  };
+  const row rows[] = {
+      {0, "3.2 0 2 0\n", true, "text: a basic row"},
+      {0, "0 1.5 0 0\n", true, "text: at its lower bound"},
+      {0, "3.2 0 0 0\n", false, "text: a level at a bound"},
+      {0, "0 0 4 0\n", false, "text: basis beyond 3"},
+      {0, "0 0 2 -1\n", false, "text: status below 0"},
+      {0, "1 1001\n2 0\n", false, "text: two tail items read as one record"},
+      {1, "\x68" + dbl(3.2), true, "binary: a basic row"},
+      {1, "\x74", true, "binary: at a bound, nothing stored"},
+      {1, std::string("\x01") + dbl(1001), false, "binary: tail item 1 read as a record"},
+      {1, std::string("\x00") + dbl(0), false, "binary: the ending item read as a record"},
+      {1, "\x48" + dbl(0) + dbl(1), false, "binary: a stored level of 0"},
+      {1, "\x58" + dbl(0), false, "binary: a stored marginal of 0"},
+      {1, "\xf4", false, "binary: the unused top bit"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    std::string data = r.bytes;
+    if (r.filetype != 0) data.resize(800, '\0');
+    std::int32_t rc = 0;
+    gdutils::modfileptr h = gdutils::parsesol(rc, r.filetype, data, "mem");
+    gdutils::solrec got;
+    ASSERT_TRUE(gdutils::rdsolrecex(*h, got)) << h->errmsg.str();
+    EXPECT_EQ(got.aswritten, r.aswritten);
   }
 }
 
@@ -212,6 +250,45 @@ TEST_F(WriteSol, RecordsByPath) {
   }
 }
 
+// The writer puts the model's slots under the named items that every reader looks up, and
+// writes the records exactly when the shared rule says so.
+TEST_F(WriteSol, NamedItemsCarryTheModelsSlots) {
+  namespace item = gdutils::solitem;
+  gcdata::tmodel& m = gcdata::mymodel;
+  m.solvestat = zlmspecs::solvestatus::iterationinterrupt;
+  m.modelstat = zlmspecs::modelstatus::feasiblesolution;
+  m.headinfo[gcdata::headtime] = 7.5;
+  m.headinfo[gcdata::headobjective] = 3.25;
+  m.tailinfo[gcdata::tailiterations] = 42;
+  m.tailinfo[gcdata::tailbound] = -1;
+  const std::string sol = write();
+  std::int32_t rc = 0;
+  gdutils::modfileptr h = gdutils::parsesol(rc, 0, sol, "sol");
+  const auto items = [&h] {
+    std::map<std::int32_t, double> got;
+    std::int32_t index = 0;
+    double value = 0;
+    while (gdutils::rdsolheadtail(*h, index, value) && index != item::end) got[index] = value;
+    return got;
+  };
+  std::map<std::int32_t, double> head = items();
+  EXPECT_EQ(head[item::solvestat], 2);
+  EXPECT_EQ(head[item::modelstat], 7);
+  EXPECT_EQ(head[item::solvetime], 7.5);
+  EXPECT_EQ(head[item::objective], 3.25);
+  EXPECT_EQ(head[item::objmarginals], 1);
+  ASSERT_TRUE(gdutils::recordswritten(7));
+  gdutils::solrec r;
+  for (int k = 0; k < m.rows + m.cols; ++k) {
+    ASSERT_TRUE(gdutils::rdsolrecex(*h, r));
+    EXPECT_TRUE(r.aswritten);
+  }
+  std::map<std::int32_t, double> tail = items();
+  EXPECT_EQ(tail[item::iterations], 42);
+  EXPECT_EQ(tail[item::bound], -1);
+  EXPECT_TRUE(gdutils::rdnothingleft(*h));
+}
+
 TEST_F(WriteSol, ModelStatusDecidesWhetherRecordsFollow) {
   struct row {
     std::int32_t modelstat;
@@ -235,6 +312,7 @@ TEST_F(WriteSol, ModelStatusDecidesWhetherRecordsFollow) {
     gcdata::mymodel.modelstat = zlmspecs::modelstatus{r.modelstat};
     const std::string sol = write();
     EXPECT_EQ(sol.find("0 0.25 3 0\n") != std::string::npos, r.records) << sol;
+    EXPECT_EQ(gdutils::recordswritten(r.modelstat), r.records);
   }
 }
 

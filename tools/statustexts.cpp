@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "instance/zlmspecs.h"
+#include "tools/statustext.h"
 
 namespace {
 
@@ -19,14 +20,10 @@ int statusnumber(std::string_view text) {
   return ec == std::errc{} && end == text.data() + text.size() && !text.empty() ? n : -1;
 }
 
-// A table text holds its number first ("2 Iteration Interrupt"): the text without it.
 template <typename Table>
 void print(const char* kind, int n, const Table& texts) {
-  std::string_view text;
-  if (n >= 0 && static_cast<std::size_t>(n) < texts.size())
-    text = texts[static_cast<std::size_t>(n)];
-  const std::size_t blank = text.find(' ');
-  text = blank == std::string_view::npos ? "(no such status)" : text.substr(blank + 1);
+  std::string_view text = tools::statustext(texts, n);
+  if (text.empty()) text = "(no such status)";
   std::printf("%s status %d: %.*s\n", kind, n, static_cast<int>(text.size()), text.data());
 }
 
