@@ -131,7 +131,7 @@ constexpr std::size_t slots(const statusrow (&rows)[M]) {
 
 template <std::size_t N, std::size_t M>
 constexpr std::array<std::string_view, N> texts(const statusrow (&rows)[M]) {
-  std::array<std::string_view, N> table;
+  std::array<std::string_view, N> table;  // empty views (GCC 12 refuses "{}" here)
   for (const statusrow& r : rows) table[static_cast<std::size_t>(r.number)] = r.text;
   return table;
 }
