@@ -72,12 +72,10 @@ inline stamptext stampsource = nullptr;
 [[nodiscard]] int open4write(q5rt::textfile& f, std::string_view name,
                              std::string_view description);
 // The files that the run creates for itself in the scratch folder (BARON's input file, the
-// hessian copy, the map, the quadratic check's listing and data file) follow one rule:
-// freescratch clears the name (a regular file or a symbolic link there goes, never a link's
-// target), then open4create makes the file anew (exclusive, no link followed), so that
-// nothing planted in between is written through. freescratch is false, with a "***" line,
-// when a folder, a pipe, a device or a socket stands there or the old file cannot be removed:
-// the run stops before BARON. open4create fails as open4write does.
+// hessian copy, the map, the quadratic check's listing and data file) follow the rule of
+// q5utils::q5freename (frame/q5utils.h): freescratch frees the name by it, then open4create
+// makes the file anew (textfile::create). freescratch is false, with a "***" line, when the
+// name cannot be freed: the run stops before BARON. open4create fails as open4write does.
 [[nodiscard]] bool freescratch(std::string_view what, std::string_view name);
 [[nodiscard]] int open4create(q5rt::textfile& f, std::string_view name);
 // The line that refuses a file of the run: "*** Cannot use the <what>, <why>: "<name>"".

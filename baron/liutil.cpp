@@ -13,7 +13,6 @@ constexpr std::int32_t fixedwidth = 72;
 constexpr std::int32_t fixedindent = 6;
 constexpr std::string_view fixedmark = "     .";
 constexpr std::int32_t declaindent = 10;
-constexpr std::size_t flushsize = 65536;  // ended lines held at most (about)
 
 q5rt::textfile* current = nullptr;
 q5rt::textfile* errfile = nullptr;  // nullptr: standard output
@@ -64,7 +63,7 @@ void endline() {
 // held whole, and the file still takes them in one write.
 void wrap(bool mark) {
   text += '\n';
-  if (text.size() >= flushsize) flush();
+  if (text.size() >= q5rt::textfile_buffer_size) flush();
   if (fixedstyle() && mark) {
     text += fixedmark;
   } else {

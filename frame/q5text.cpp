@@ -19,7 +19,6 @@ static_assert(iocode::eof_read == ioerr_read_past_eof && iocode::bad_number == i
 
 namespace {
 
-constexpr std::size_t buffer_size = 65536;
 constexpr std::size_t token_max = 255;
 
 constexpr std::string_view not_input_text = "File not open for input";
@@ -143,7 +142,7 @@ void textfile::check() {
 void textfile::open_file(int flags, mode m) {
   close();
   pending_ = 0;
-  if (!buf_) buf_ = std::make_unique<char[]>(buffer_size);
+  if (!buf_) buf_ = std::make_unique<char[]>(textfile_buffer_size);
   pos_ = end_ = 0;
   at_end_ = false;
   if (name_.empty()) {  // the standard descriptors, never closed by this file
@@ -233,7 +232,7 @@ bool textfile::fill(std::size_t need) {
     }
     ssize_t n;
     do {
-      n = ::read(fd_, buf_.get() + end_, buffer_size - end_);
+      n = ::read(fd_, buf_.get() + end_, textfile_buffer_size - end_);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
       at_end_ = true;
@@ -384,10 +383,10 @@ void textfile::put(const char* data, std::size_t n) {
     if (std::fwrite(data, 1, n, stdout) != n) fail(errno != 0 ? errno : EIO);
     return;
   }
-  if (pos_ + n > buffer_size) {
+  if (pos_ + n > textfile_buffer_size) {
     if (const int err = flush_output(); err != 0) return fail(err);
   }
-  if (n >= buffer_size) {
+  if (n >= textfile_buffer_size) {
     std::size_t done = 0;
     if (const int err = fdio::write_all(fd_, data, n, done); err != 0) fail(err);
     return;

@@ -55,6 +55,10 @@ inline constexpr int bad_number = 106;  // a token that is not a number
 // for 106, else the system's text.
 [[nodiscard]] sstr iomessage(int code);
 
+// The bytes a text file buffers: output is written once this much is held, input read in
+// pieces of this size.
+inline constexpr std::size_t textfile_buffer_size = 65536;
+
 class textfile {
  public:
   textfile();

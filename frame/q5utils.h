@@ -49,7 +49,8 @@ namespace q5utils {
 // by the removal rule above; anything else stays. 0 when the name is free then; EEXIST when
 // something else stands there, with what saying which ("a folder", "a named pipe", "a
 // device", "a socket"); or the system's error number when the name cannot be examined or the
-// file not removed. Create the file then with no following of links (textfile::create).
+// file not removed. Create the file then with no following of links (textfile::create), so
+// that nothing planted in between is written through.
 [[nodiscard]] int q5freename(std::string_view path, std::string_view& what);
 inline constexpr std::string_view namedpipe = "a named pipe";
 

@@ -1,4 +1,4 @@
-// Scratch-file handles: opening, the record buffer of the binary layouts, the item
+// Scratch-file handles: opening, the record of the binary layouts, the item
 // primitives of both layouts and closing.
 #include "instance/gdutils_scratch.h"
 
@@ -47,19 +47,20 @@ void putle32(unsigned char* at, std::int32_t v) {
 
 void setframing(tmodfile& h) {
   const framing f = framingof(h.layout);
-  h.first = f.first;
-  h.last = f.last;
-  h.size = f.last - f.first + 1;
+  tmodfile::binaryrecord& r = h.record;
+  r.first = f.first;
+  r.last = f.last;
+  r.payload = f.last - f.first + 1;
   if (h.layout == 2) {
-    putle32(&h.buffer[0], h.size);
-    putle32(&h.buffer[796], h.size);
+    putle32(&r.bytes[0], r.payload);
+    putle32(&r.bytes[796], r.payload);
   } else if (h.layout == 3) {
-    h.buffer[0] = 0xFF;
-    putle32(&h.buffer[1], h.size);
-    putle32(&h.buffer[795], h.size);
-    h.buffer[799] = 0xFF;
+    r.bytes[0] = 0xFF;
+    putle32(&r.bytes[1], r.payload);
+    putle32(&r.bytes[795], r.payload);
+    r.bytes[799] = 0xFF;
   }
-  h.pos = h.reading ? h.last + 1 : h.first;
+  r.pos = h.reading ? r.last + 1 : r.first;
 }
 
 // A handle with the file type decoded; none for a negative type.
@@ -146,15 +147,16 @@ void emit(tmodfile& h, std::string_view bytes) {
   if (const int rc = h.out.text.pending(); rc != 0) failwrite(h, rc);
 }
 
-// The record buffer of a binary writer.
+// The record of a binary writer.
 void writerecord(tmodfile& h) {
   if (h.out.iorc != 0) return;
+  const auto& bytes = h.record.bytes;
   if (h.out.tomemory) {
-    h.out.memory.append(reinterpret_cast<const char*>(h.buffer.data()), h.buffer.size());
+    h.out.memory.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return;
   }
   std::int32_t done = 0;
-  h.binary.blockwrite(h.buffer.data(), 1, done);
+  h.binary.blockwrite(bytes.data(), 1, done);
   if (const int rc = h.binary.ioresult(); rc != 0) failwrite(h, rc);
 }
 
@@ -197,14 +199,15 @@ bool ensure(tmodfile& h, std::size_t n) {
   return unread(h) >= n;
 }
 
-// The next record into the buffer; past the end the payload is zeros and h fails.
+// The next record from the bytes at hand; past the end the payload is zeros and h fails.
 void loadrecord(tmodfile& h) {
+  tmodfile::binaryrecord& r = h.record;
   ++h.in.records;
   if (ensure(h, recordsize)) {
-    std::memcpy(h.buffer.data(), h.in.bytes.data() + h.in.pos, recordsize);
+    std::memcpy(r.bytes.data(), h.in.bytes.data() + h.in.pos, recordsize);
     h.in.pos += recordsize;
   } else {
-    std::fill(h.buffer.begin() + h.first, h.buffer.begin() + h.last + 1, 0);
+    std::fill(r.bytes.begin() + r.first, r.bytes.begin() + r.last + 1, 0);
     if (h.in.pos < h.in.bytes.size()) {
       (void)fail(h, "incomplete record at the end of the file");
       h.in.pos = h.in.bytes.size();
@@ -212,7 +215,7 @@ void loadrecord(tmodfile& h) {
       (void)fail(h, "read past the end of the file");
     }
   }
-  h.pos = h.first;
+  r.pos = r.first;
 }
 
 void checkdirection(const tmodfile& h, bool reading) {
@@ -446,8 +449,8 @@ namespace {
 std::int32_t finish(tmodfile& f) {
   if (f.layout == vrklayout) return vrk::close(f);
   if (f.reading) return 0;
-  if (!f.istext() && f.pos > f.first) {
-    std::fill(f.buffer.begin() + f.pos, f.buffer.begin() + f.last + 1, 0);
+  if (tmodfile::binaryrecord& r = f.record; !f.istext() && r.pos > r.first) {
+    std::fill(r.bytes.begin() + r.pos, r.bytes.begin() + r.last + 1, 0);
     writerecord(f);
   }
   if (f.out.tomemory) return f.out.iorc;
@@ -482,32 +485,34 @@ std::string closemem(modfileptr& h) {
 
 void wrbuf(tmodfile& h, int size) {
   checkdirection(h, false);
-  if (h.pos + size - 1 <= h.last) {  // wholly inside the record: one move
-    std::memcpy(&h.buffer[static_cast<std::size_t>(h.pos)], h.cell.data(),
+  tmodfile::binaryrecord& r = h.record;
+  if (r.pos + size - 1 <= r.last) {  // wholly inside the record: one move
+    std::memcpy(&r.bytes[static_cast<std::size_t>(r.pos)], r.cell.data(),
                 static_cast<std::size_t>(size));
-    h.pos += size;
+    r.pos += size;
     return;
   }
   for (int i = 0; i < size; ++i) {
-    if (h.pos > h.last) {
+    if (r.pos > r.last) {
       writerecord(h);
-      h.pos = h.first;
+      r.pos = r.first;
     }
-    h.buffer[static_cast<std::size_t>(h.pos++)] = h.cell[static_cast<std::size_t>(i)];
+    r.bytes[static_cast<std::size_t>(r.pos++)] = r.cell[static_cast<std::size_t>(i)];
   }
 }
 
 void rdbuf(tmodfile& h, int size) {
   checkdirection(h, true);
-  if (h.pos + size - 1 <= h.last) {
-    std::memcpy(h.cell.data(), &h.buffer[static_cast<std::size_t>(h.pos)],
+  tmodfile::binaryrecord& r = h.record;
+  if (r.pos + size - 1 <= r.last) {
+    std::memcpy(r.cell.data(), &r.bytes[static_cast<std::size_t>(r.pos)],
                 static_cast<std::size_t>(size));
-    h.pos += size;
+    r.pos += size;
     return;
   }
   for (int i = 0; i < size; ++i) {
-    if (h.pos > h.last) loadrecord(h);
-    h.cell[static_cast<std::size_t>(i)] = h.buffer[static_cast<std::size_t>(h.pos++)];
+    if (r.pos > r.last) loadrecord(h);
+    r.cell[static_cast<std::size_t>(i)] = r.bytes[static_cast<std::size_t>(r.pos++)];
   }
 }
 
@@ -515,13 +520,13 @@ namespace detail {
 
 void tocell(tmodfile& h, std::uint64_t bits, int size) {
   for (int i = 0; i < size; ++i)
-    h.cell[static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
+    h.record.cell[static_cast<std::size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
 }
 
 std::uint64_t fromcell(const tmodfile& h, int size) {
   std::uint64_t bits = 0;
   for (int i = 0; i < size; ++i)
-    bits |= std::uint64_t{h.cell[static_cast<std::size_t>(i)]} << (8 * i);
+    bits |= std::uint64_t{h.record.cell[static_cast<std::size_t>(i)]} << (8 * i);
   return bits;
 }
 
@@ -720,8 +725,9 @@ bool rdnothingleft(tmodfile& h) {
     skipwhite(h);
     return rdtxeof(h);
   }
-  for (std::int32_t p = h.pos; p <= h.last; ++p) {
-    if (h.buffer[static_cast<std::size_t>(p)] != 0) return false;
+  const tmodfile::binaryrecord& r = h.record;
+  for (std::int32_t p = r.pos; p <= r.last; ++p) {
+    if (r.bytes[static_cast<std::size_t>(p)] != 0) return false;
   }
   return unread(h) == 0 && !more(h);
 }

@@ -74,29 +74,20 @@ inline constexpr std::string_view cannotwritevrkcode =
 // joined: the unread bytes move to the buffer's front before the next read.
 inline constexpr std::size_t readbuffersize = std::size_t{1} << 16;
 
-// One open scratch file, for reading or for writing: what both sides share (the file
-// type, the record framing, the binary file, the first problem), then the reading side
-// (in) and the writing side (out).
+// One open scratch file, for reading or for writing. Each field belongs to one of four
+// parts: both sides (the file type and what it asks of the records, the file, the first
+// problem), the record of the binary layouts (both sides), the reading side (in) and the
+// writing side (out).
 struct tmodfile {
   tmodfile() = default;
   ~tmodfile();
   tmodfile(const tmodfile&) = delete;
   tmodfile& operator=(const tmodfile&) = delete;
 
-  q5rt::untypedfile binary;                        // binary layouts, reading or writing a file
-  std::unique_ptr<scrvrk::tscratchvrk> vrk;        // layout 5
-  std::array<unsigned char, recordsize> buffer{};  // framing and payload of the record
+  // ---- both sides ----
   q5rt::sstr name;
   std::int32_t openrc = 0;
-  // Payload of a record as 0-based byte positions: first..last, size bytes.
-  std::int32_t first = 0;
-  std::int32_t last = 0;
-  std::int32_t size = 0;
-  std::int32_t pos = 0;  // next byte of the record buffer
-  // Solution-file state.
-  std::int32_t htcounter = 0;
-  bool rowsdone = false;
-  bool pasthead = false;
+  bool reading = false;  // the side: in when true, else out
   // The file type and what its digits and the open ask of the records.
   std::int32_t filetype = 0;
   std::int32_t layout = 0;
@@ -108,21 +99,39 @@ struct tmodfile {
   bool matches = false;
   bool priority = false;
   bool slacks = false;
-  bool reading = false;
   // undefined, not available, +infinity, -infinity, epsilon, acronym base.
   std::array<double, 6> specials{};
-  std::array<unsigned char, 8> cell{};  // the item moved by wrbuf / rdbuf
+  // The file: a reader's in every layout but 5, a writer's in the binary layouts.
+  q5rt::untypedfile binary;
+  std::unique_ptr<scrvrk::tscratchvrk> vrk;  // layout 5
+  // Layout 5: where the solution file's head and tail and its records stand.
+  std::int32_t htcounter = 0;
+  bool rowsdone = false;
+  bool pasthead = false;
   // The first problem of the file.
   bool failed = false;
   q5rt::sstr errmsg;
 
-  // Reading: the bytes at hand and the cursor in them. A file's (in `binary`) pass through
-  // buffer; a string entry's stand in bytes whole, or come through buffer from feed.
+  // ---- the binary layouts, both sides ----
+  // The record at hand, framing and payload: a reader loads it whole from in's bytes, a
+  // writer fills it and writes it whole. The payload is bytes first..last (0-based).
+  struct binaryrecord {
+    std::array<unsigned char, recordsize> bytes{};
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    std::int32_t payload = 0;             // last - first + 1
+    std::int32_t pos = 0;                 // next byte of bytes
+    std::array<unsigned char, 8> cell{};  // the item moved by wrbuf / rdbuf
+  } record;
+
+  // ---- reading ----
+  // The bytes at hand and the cursor in them. A file's (in `binary`) pass through buffer;
+  // a string entry's stand in bytes whole, or come through buffer from feed.
   struct readside {
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;
     std::string_view bytes;
-    std::size_t pos = 0;       // text: next byte; binary: start of the next record
+    std::size_t pos = 0;       // next byte of bytes (binary: the next record's first)
     std::string_view feed;     // bytes of a string entry still to come
     bool end = true;           // no bytes are still to come
     std::int64_t size = -1;    // the bytes of the file at the open; -1 unknown (a pipe)
@@ -130,8 +139,8 @@ struct tmodfile {
     std::int64_t records = 0;  // binary: records loaded
   } in;
 
-  // Writing: to a file (text layout through text, binary layouts through binary) or into
-  // memory.
+  // ---- writing ----
+  // To a file (text layout through text, binary layouts through binary) or into memory.
   struct writeside {
     q5rt::textfile text;
     bool createnew = false;  // a new file only (cwcodnew)
@@ -211,18 +220,20 @@ void wrcross(tmodfile& h, std::uint64_t bits, int size);  // through the cell
 // An item that fits into the current record moves in one step; others through the cell.
 template <int N>
 inline void wrle(tmodfile& h, std::uint64_t bits) {
-  if (h.pos + (N - 1) > h.last || h.reading) return wrcross(h, bits, N);
-  unsigned char* p = &h.buffer[static_cast<std::size_t>(h.pos)];
+  tmodfile::binaryrecord& r = h.record;
+  if (r.pos + (N - 1) > r.last || h.reading) return wrcross(h, bits, N);
+  unsigned char* p = &r.bytes[static_cast<std::size_t>(r.pos)];
   for (int i = 0; i < N; ++i) p[i] = static_cast<unsigned char>(bits >> (8 * i));
-  h.pos += N;
+  r.pos += N;
 }
 template <int N>
 [[nodiscard]] inline std::uint64_t rdle(tmodfile& h) {
-  if (h.pos + (N - 1) > h.last || !h.reading) return rdcross(h, N);
-  const unsigned char* p = &h.buffer[static_cast<std::size_t>(h.pos)];
+  tmodfile::binaryrecord& r = h.record;
+  if (r.pos + (N - 1) > r.last || !h.reading) return rdcross(h, N);
+  const unsigned char* p = &r.bytes[static_cast<std::size_t>(r.pos)];
   std::uint64_t bits = 0;
   for (int i = 0; i < N; ++i) bits |= std::uint64_t{p[i]} << (8 * i);
-  h.pos += N;
+  r.pos += N;
   return bits;
 }
 }  // namespace detail

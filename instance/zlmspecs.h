@@ -59,62 +59,101 @@ inline constexpr double old_valacr = 1e31;
 // A value of the older encoding in the current one.
 [[nodiscard]] double old_new_val(double x);
 
-// ---- status texts (index = status number; reserved numbers are empty) ----
-inline constexpr std::array<std::string_view, 14> solvestatustxt = {"",
-                                                                    "1 Normal Completion",
-                                                                    "2 Iteration Interrupt",
-                                                                    "3 Resource Interrupt",
-                                                                    "4 Terminated By Solver",
-                                                                    "5 Evaluation Interrupt",
-                                                                    "6 Capability Problems",
-                                                                    "",
-                                                                    "8 User Interrupt",
-                                                                    "9 Setup Failure",
-                                                                    "10 Solver Failure",
-                                                                    "11 Internal Solver Failure",
-                                                                    "12 Solve Processing Skipped",
-                                                                    "13 System Failure"};
-
-inline constexpr std::array<std::string_view, 20> modelstatustxt = {"",
-                                                                    "1 Optimal",
-                                                                    "2 Locally Optimal",
-                                                                    "3 Unbounded",
-                                                                    "4 Infeasible",
-                                                                    "5 Locally Infeasible",
-                                                                    "6 Intermediate Infeasible",
-                                                                    "7 Feasible Solution",
-                                                                    "8 Integer Solution",
-                                                                    "9 Intermediate Non-Integer",
-                                                                    "10 Integer Infeasible",
-                                                                    "",
-                                                                    "12 Error Unknown",
-                                                                    "13 Error No Solution",
-                                                                    "14 No Solution Returned",
-                                                                    "15 Solved Unique",
-                                                                    "16 Solved",
-                                                                    "17 Solved Singular",
-                                                                    "18 Unbounded - No Solution",
-                                                                    "19 Infeasible - No Solution"};
-
-// The status numbers by name, each the index of its text above: one list each, from which
-// the enum and the check of the texts below are made.
+// ---- status numbers, texts and flags ----
+// One row per status: its name, number, text and flags, the one source of the enums, the
+// text tables (index = status number; reserved numbers are empty) and the flag tables
+// below. Flags: solution, the rows and columns are reported (model status); trigger, a
+// failure status (model and solver status); none.
 // clang-format off
 #define ZLMSPECS_SOLVESTATUSES(X)                                                           \
-  X(normalcompletion, 1) X(iterationinterrupt, 2) X(resourceinterrupt, 3)                   \
-  X(terminatedbysolver, 4) X(evaluationinterrupt, 5) X(capabilityproblems, 6)               \
-  X(userinterrupt, 8) X(setupfailure, 9) X(solverfailure, 10) X(internalsolverfailure, 11)  \
-  X(solveprocessingskipped, 12) X(systemfailure, 13)
+  X(normalcompletion,       1,  "1 Normal Completion",          none)                      \
+  X(iterationinterrupt,     2,  "2 Iteration Interrupt",        none)                      \
+  X(resourceinterrupt,      3,  "3 Resource Interrupt",         none)                      \
+  X(terminatedbysolver,     4,  "4 Terminated By Solver",       none)                      \
+  X(evaluationinterrupt,    5,  "5 Evaluation Interrupt",       none)                      \
+  X(capabilityproblems,     6,  "6 Capability Problems",        none)                      \
+  X(userinterrupt,          8,  "8 User Interrupt",             none)                      \
+  X(setupfailure,           9,  "9 Setup Failure",              none)                      \
+  X(solverfailure,          10, "10 Solver Failure",            trigger)                   \
+  X(internalsolverfailure,  11, "11 Internal Solver Failure",   trigger)                   \
+  X(solveprocessingskipped, 12, "12 Solve Processing Skipped",  none)                      \
+  X(systemfailure,          13, "13 System Failure",            trigger)
 #define ZLMSPECS_MODELSTATUSES(X)                                                           \
-  X(optimal, 1) X(locallyoptimal, 2) X(unbounded, 3) X(infeasible, 4)                       \
-  X(locallyinfeasible, 5) X(intermediateinfeasible, 6) X(feasiblesolution, 7)               \
-  X(integersolution, 8) X(intermediatenoninteger, 9) X(integerinfeasible, 10)               \
-  X(errorunknown, 12) X(errornosolution, 13) X(nosolutionreturned, 14) X(solvedunique, 15)  \
-  X(solved, 16) X(solvedsingular, 17) X(unboundednosolution, 18) X(infeasiblenosolution, 19)
+  X(optimal,                1,  "1 Optimal",                    solution)                  \
+  X(locallyoptimal,         2,  "2 Locally Optimal",            solution)                  \
+  X(unbounded,              3,  "3 Unbounded",                  solution)                  \
+  X(infeasible,             4,  "4 Infeasible",                 solution)                  \
+  X(locallyinfeasible,      5,  "5 Locally Infeasible",         solution)                  \
+  X(intermediateinfeasible, 6,  "6 Intermediate Infeasible",    solution)                  \
+  X(feasiblesolution,       7,  "7 Feasible Solution",          solution)                  \
+  X(integersolution,        8,  "8 Integer Solution",           solution)                  \
+  X(intermediatenoninteger, 9,  "9 Intermediate Non-Integer",   solution)                  \
+  X(integerinfeasible,      10, "10 Integer Infeasible",        none)                      \
+  X(errorunknown,           12, "12 Error Unknown",             trigger)                   \
+  X(errornosolution,        13, "13 Error No Solution",         trigger)                   \
+  X(nosolutionreturned,     14, "14 No Solution Returned",      none)                      \
+  X(solvedunique,           15, "15 Solved Unique",             solution)                  \
+  X(solved,                 16, "16 Solved",                    solution)                  \
+  X(solvedsingular,         17, "17 Solved Singular",           solution)                  \
+  X(unboundednosolution,    18, "18 Unbounded - No Solution",   none)                      \
+  X(infeasiblenosolution,   19, "19 Infeasible - No Solution",  none)
 // clang-format on
-#define ZLMSPECS_ENUMERATOR(name, number) name = number,
+#define ZLMSPECS_ENUMERATOR(name, number, text, flags) name = number,
 enum class solvestatus : std::int32_t { ZLMSPECS_SOLVESTATUSES(ZLMSPECS_ENUMERATOR) };
 enum class modelstatus : std::int32_t { ZLMSPECS_MODELSTATUSES(ZLMSPECS_ENUMERATOR) };
 #undef ZLMSPECS_ENUMERATOR
+
+namespace detail {
+
+// The flags of a status row.
+inline constexpr std::uint32_t none = 0;
+inline constexpr std::uint32_t solution = 1;
+inline constexpr std::uint32_t trigger = 2;
+
+struct statusrow {
+  std::int32_t number;
+  std::string_view name;
+  std::string_view text;
+  std::uint32_t flags;
+};
+#define ZLMSPECS_STATUSROW(name, number, text, flags) statusrow{number, #name, text, flags},
+inline constexpr statusrow solvestatusrows[] = {ZLMSPECS_SOLVESTATUSES(ZLMSPECS_STATUSROW)};
+inline constexpr statusrow modelstatusrows[] = {ZLMSPECS_MODELSTATUSES(ZLMSPECS_STATUSROW)};
+#undef ZLMSPECS_STATUSROW
+
+// A table's size: one slot past the highest number.
+template <std::size_t M>
+constexpr std::size_t slots(const statusrow (&rows)[M]) {
+  std::int32_t last = 0;
+  for (const statusrow& r : rows) last = r.number > last ? r.number : last;
+  return static_cast<std::size_t>(last) + 1;
+}
+
+template <std::size_t N, std::size_t M>
+constexpr std::array<std::string_view, N> texts(const statusrow (&rows)[M]) {
+  std::array<std::string_view, N> table;  // empty views (GCC 12 refuses "{}" here)
+  for (const statusrow& r : rows) table[static_cast<std::size_t>(r.number)] = r.text;
+  return table;
+}
+
+// 1 where the row carries the flag, else 0.
+template <std::size_t N, std::size_t M>
+constexpr std::array<std::int32_t, N> flagged(const statusrow (&rows)[M], std::uint32_t flag) {
+  std::array<std::int32_t, N> table{};
+  for (const statusrow& r : rows)
+    table[static_cast<std::size_t>(r.number)] = (r.flags & flag) != 0 ? 1 : 0;
+  return table;
+}
+
+inline constexpr std::size_t solveslots = slots(solvestatusrows);
+inline constexpr std::size_t modelslots = slots(modelstatusrows);
+
+}  // namespace detail
+
+inline constexpr std::array<std::string_view, detail::solveslots> solvestatustxt =
+    detail::texts<detail::solveslots>(detail::solvestatusrows);
+inline constexpr std::array<std::string_view, detail::modelslots> modelstatustxt =
+    detail::texts<detail::modelslots>(detail::modelstatusrows);
 
 [[nodiscard]] constexpr std::string_view text(solvestatus s) {
   return solvestatustxt[static_cast<std::size_t>(s)];
@@ -123,14 +162,15 @@ enum class modelstatus : std::int32_t { ZLMSPECS_MODELSTATUSES(ZLMSPECS_ENUMERAT
   return modelstatustxt[static_cast<std::size_t>(s)];
 }
 
-// Flag tables (index = status number, slot 0 unused).
+// Flag tables (index = status number, slot 0 unused), from the rows' flags.
 // A model status for which rows and columns are reported.
-inline constexpr std::array<std::int32_t, 20> modelsolution = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                                               0, 0, 0, 0, 0, 1, 1, 1, 0, 0};
-inline constexpr std::array<std::int32_t, 20> modeltrigger = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                              0, 0, 1, 1, 0, 0, 0, 0, 0, 0};
-inline constexpr std::array<std::int32_t, 14> solvetrigger = {0, 0, 0, 0, 0, 0, 0,
-                                                              0, 0, 0, 1, 1, 0, 1};
+inline constexpr std::array<std::int32_t, detail::modelslots> modelsolution =
+    detail::flagged<detail::modelslots>(detail::modelstatusrows, detail::solution);
+inline constexpr std::array<std::int32_t, detail::modelslots> modeltrigger =
+    detail::flagged<detail::modelslots>(detail::modelstatusrows, detail::trigger);
+inline constexpr std::array<std::int32_t, detail::solveslots> solvetrigger =
+    detail::flagged<detail::solveslots>(detail::solvestatusrows, detail::trigger);
+static_assert(solvestatustxt.size() == 14 && modelstatustxt.size() == 20);
 
 // ---- type tables ----
 // Row types of the model record: =E= equality, =G= greater or equal, =L= less or equal,
@@ -206,20 +246,11 @@ constexpr bool spells(std::string_view text, std::string_view name) {
   return at == name.size();
 }
 
-struct statusname {
-  std::int32_t number;
-  std::string_view name;
-};
-#define ZLMSPECS_STATUSNAME(name, number) statusname{number, #name},
-inline constexpr statusname solvestatusnames[] = {ZLMSPECS_SOLVESTATUSES(ZLMSPECS_STATUSNAME)};
-inline constexpr statusname modelstatusnames[] = {ZLMSPECS_MODELSTATUSES(ZLMSPECS_STATUSNAME)};
-#undef ZLMSPECS_STATUSNAME
-
 template <std::size_t N, std::size_t M>
-constexpr bool named(const std::array<std::string_view, N>& texts, const statusname (&names)[M]) {
+constexpr bool named(const std::array<std::string_view, N>& texts, const statusrow (&names)[M]) {
   std::size_t texted = 0;
   for (const std::string_view t : texts) texted += t.empty() ? 0 : 1;
-  for (const statusname& s : names) {
+  for (const statusrow& s : names) {
     if (s.number < 1 || static_cast<std::size_t>(s.number) >= N) return false;
     const std::string_view t = texts[static_cast<std::size_t>(s.number)];
     if (t.empty() || !spells(t, s.name)) return false;
@@ -227,10 +258,24 @@ constexpr bool named(const std::array<std::string_view, N>& texts, const statusn
   return texted == M && numbered(texts);
 }
 
+// The flags agree with the texts: rows and columns only for a model status, never for a
+// failure (trigger) and never where the text says "No Solution".
+template <std::size_t M>
+constexpr bool flagsfit(const statusrow (&rows)[M], bool model) {
+  for (const statusrow& r : rows) {
+    if ((r.flags & solution) == 0) continue;
+    if (!model || (r.flags & trigger) != 0 || r.text.find("No Solution") != r.text.npos)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace detail
 
-static_assert(detail::named(solvestatustxt, detail::solvestatusnames));
-static_assert(detail::named(modelstatustxt, detail::modelstatusnames));
+static_assert(detail::named(solvestatustxt, detail::solvestatusrows));
+static_assert(detail::named(modelstatustxt, detail::modelstatusrows));
+static_assert(detail::flagsfit(detail::solvestatusrows, false) &&
+              detail::flagsfit(detail::modelstatusrows, true));
 static_assert(detail::numbered(solveopttxt) && detail::numbered(solvelinktxt) &&
               detail::numbered(solprinttxt, 3) && detail::numbered(platformcodetxt) &&
               detail::numbered(handlestattxt));
