@@ -45,6 +45,8 @@
 #include "instance/gcload.h"
 #include "instance/gdutils_scratch.h"
 #include "instance/gdutils_solution.h"
+#include "instance/gdutils_vrk.h"
+#include "instance/scrvrk.h"
 #include "instance/zlmconf.h"
 #include "instance/zlmspecs.h"
 #include "tools/statustext.h"
@@ -196,11 +198,16 @@ class solreader {
 
   // The file holds nothing behind the tail.
   void finish() {
+    if (h_->layout != gdutils::vrklayout) {
+      if (!gdutils::rdnothingleft(*h_)) stop("more follows the tail's ending item" + disagree());
+      return;
+    }
     gdutils::solrec extra;
-    const bool more = h_->layout == gdutils::vrklayout
-                          ? s_.records && gdutils::rdsolrecex(*h_, extra)
-                          : !gdutils::rdnothingleft(*h_);
-    if (more) stop("more follows the tail's ending item" + disagree());
+    if (s_.records && gdutils::rdsolrecex(*h_, extra))
+      stop("more follows the tail's ending item" + disagree());
+    // The read past the last record fails, as it should: its message is no fault, and the
+    // data-exchange object would print it when it is closed.
+    (void)gdutils::getscrvrkptr(*h_)->getlasterrmsg();
   }
 
  private:

@@ -44,4 +44,34 @@ TEST(ScratchCopy, ACopyRunsFromAnyFolderAndWritesOnlyIntoItsOwn) {
   }
 }
 
+// A run in the data-exchange layout, read back by outcome: its records, and no "***" line
+// (reading past the last record is how the end is found, not a fault).
+TEST(ScratchCopy, OutcomeReadsADataExchangeRunCleanly) {
+  testutil::tempdir dir;
+  const fs::path in = dir.path() / "in", out = dir.path() / "out";
+  fs::create_directories(out);
+  fs::copy(testutil::source_dir() + "/tests/e2e/fixtures/layout0", in, fs::copy_options::recursive);
+  fs::copy(testutil::source_dir() + "/examples/sysdir", in / "sysdir");
+  // No dictionary: the fixture names one it does not hold, which outcome refuses.
+  std::string control = testutil::read_file((in / "model.ctl").string());
+  std::size_t at = 0;
+  for (int line = 1; line < 24; ++line) at = control.find('\n', at) + 1;
+  control.erase(at, control.find('\n', at) - at);
+  testutil::write_file((in / "model.ctl").string(), control);
+  const testutil::run_result made = testutil::run_program(
+      SCRATCHCOPY_PATH, {"model.ctl", "5", "../out"}, in.string(), testutil::standinenv());
+  ASSERT_EQ(made.exit_code, 0) << made.out;
+  const testutil::run_result run = testutil::run_program(testutil::baronlink_path(), {"model.ctl"},
+                                                         out.string(), testutil::standinenv());
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  const testutil::run_result shown =
+      testutil::run_program(OUTCOME_PATH, {out.string()}, out.string(), testutil::standinenv());
+  EXPECT_EQ(shown.exit_code, 0) << shown.out;
+  // The listing's own "***" lines stand indented; a line of outcome's or a reader's is not.
+  EXPECT_FALSE(shown.out.starts_with("***")) << shown.out;
+  EXPECT_EQ(shown.out.find("\n***"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("scratch layout 5"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("column 2"), std::string::npos) << shown.out;
+}
+
 }  // namespace
