@@ -29,11 +29,7 @@ namespace {
 constexpr std::string_view usage = "usage: rowtext <control file> [--style N]";
 constexpr std::int32_t maxstyle = 14;
 
-void writeline(std::string_view text) {
-  q5rt::textfile& out = q5rt::output();
-  out.writeln(text);
-  out.flush();
-}
+using toolmain::writeline;
 
 // One row's statement; a refused tree leaves the row out (its message is written).
 void writerow(std::int32_t r, std::int32_t style) {
@@ -73,12 +69,7 @@ int run(int argc, char** argv) {
     writeline(usage);
     return 1;
   }
-  q5rt::sstr msg;
-  if (!gcload::loadcontrol(argv[1], msg)) {
-    writeline(q5rt::concat("*** Could not load control file \"", argv[1], "\""));
-    writeline(q5rt::concat("*** Msg=", msg));
-    return 1;
-  }
+  if (!toolmain::loadcontrol(argv[1])) return 1;
   (void)gcload::loaddata();
   q5rt::textfile& out = q5rt::output();
   gcutil::gcheader(out, "//  ");

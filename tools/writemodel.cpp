@@ -24,11 +24,7 @@ namespace {
 constexpr std::string_view usage =
     "usage: writemodel <control file> <mps|freemps|lp|dump|tester|dag|defvars|convert> <out file>";
 
-void writeline(std::string_view text) {
-  q5rt::textfile& out = q5rt::output();
-  out.writeln(text);
-  out.flush();
-}
+using toolmain::writeline;
 
 void list(std::string_view title, const std::vector<std::int32_t>& v) {
   std::string text(title);
@@ -69,12 +65,7 @@ int run(int argc, char** argv) {
     writeline(usage);
     return 1;
   }
-  q5rt::sstr msg;
-  if (!gcload::loadcontrol(argv[1], msg)) {
-    writeline(q5rt::concat("*** Could not load control file \"", argv[1], "\""));
-    writeline(q5rt::concat("*** Msg=", msg));
-    return 1;
-  }
+  if (!toolmain::loadcontrol(argv[1])) return 1;
   gcdata::gcopenlog();
   gcdata::gcopenstat();
   (void)gcload::loaddata();
