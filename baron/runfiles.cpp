@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <ranges>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -34,9 +34,13 @@ bool inrun(const runfile& f, const toptconvert* bo) {
   return true;
 }
 
-// The rows that name a rule.
-auto withrule(std::uint8_t r) {
-  return files | std::views::filter([r](const runfile& f) { return (f.rules & r) != 0; });
+// The rows that name a rule, in the table's order (references into the table).
+std::vector<std::reference_wrapper<const runfile>> withrule(std::uint8_t r) {
+  std::vector<std::reference_wrapper<const runfile>> rows;
+  for (const runfile& f : files) {
+    if ((f.rules & r) != 0) rows.emplace_back(f);
+  }
+  return rows;
 }
 
 std::string optionline(const toptconvert& bo, const runfile& f) {
