@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,11 +112,9 @@ struct runcopy {
   }
   // Line n (1-based) of the control file set to text.
   void controlline(int n, const std::string& text) const {
-    std::istringstream in(testutil::read_file(file("model.ctl")));
-    std::string out;
-    int k = 0;
-    for (std::string line; std::getline(in, line);) out += (++k == n ? text : line) + "\n";
-    testutil::write_file(file("model.ctl"), out);
+    std::string control = testutil::read_file(file("model.ctl"));
+    testutil::set_line(control, n, text);
+    testutil::write_file(file("model.ctl"), control);
   }
   // The file replaced by something else (removed when make is empty).
   void replace(const std::string& name, const std::function<void(const std::string&)>& make) const {

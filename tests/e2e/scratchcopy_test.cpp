@@ -12,12 +12,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ScratchCopy, ACopyRunsFromAnyFolderAndWritesOnlyIntoItsOwn) {
+// The layout0 fixture with the example's system folder in in/, and an empty out/ for its copy.
+struct copyfolders {
+  copyfolders() {
+    fs::create_directories(out);
+    fs::copy(testutil::source_dir() + "/tests/e2e/fixtures/layout0", in,
+             fs::copy_options::recursive);
+    fs::copy(testutil::source_dir() + "/examples/sysdir", in / "sysdir");
+  }
   testutil::tempdir dir;
   const fs::path in = dir.path() / "in", out = dir.path() / "out";
-  fs::create_directories(out);
-  fs::copy(testutil::source_dir() + "/tests/e2e/fixtures/layout0", in, fs::copy_options::recursive);
-  fs::copy(testutil::source_dir() + "/examples/sysdir", in / "sysdir");
+};
+
+TEST(ScratchCopy, ACopyRunsFromAnyFolderAndWritesOnlyIntoItsOwn) {
+  const copyfolders f;
+  const fs::path &in = f.in, &out = f.out;
   // Made from the original's folder, as the original's relative names ask; the out folder
   // named relative to it.
   const testutil::run_result made = testutil::run_program(
@@ -31,7 +40,7 @@ TEST(ScratchCopy, ACopyRunsFromAnyFolderAndWritesOnlyIntoItsOwn) {
   // Run from the top of the temporary folder: neither the copy's nor the original's.
   const testutil::run_result run =
       testutil::run_program(testutil::baronlink_path(), {(out / "model.ctl").string()},
-                            dir.path().string(), testutil::standinenv());
+                            f.dir.path().string(), testutil::standinenv());
   EXPECT_EQ(run.exit_code, 0) << run.out;
   EXPECT_NE(testutil::read_file((out / "model.sol").string()).find("\x01"), std::string::npos)
       << "a binary solution file, the layout of the copy";
@@ -47,16 +56,11 @@ TEST(ScratchCopy, ACopyRunsFromAnyFolderAndWritesOnlyIntoItsOwn) {
 // A run in the data-exchange layout, read back by outcome: its records, and no "***" line
 // (reading past the last record is how the end is found, not a fault).
 TEST(ScratchCopy, OutcomeReadsADataExchangeRunCleanly) {
-  testutil::tempdir dir;
-  const fs::path in = dir.path() / "in", out = dir.path() / "out";
-  fs::create_directories(out);
-  fs::copy(testutil::source_dir() + "/tests/e2e/fixtures/layout0", in, fs::copy_options::recursive);
-  fs::copy(testutil::source_dir() + "/examples/sysdir", in / "sysdir");
+  const copyfolders f;
+  const fs::path &in = f.in, &out = f.out;
   // No dictionary: the fixture names one it does not hold, which outcome refuses.
   std::string control = testutil::read_file((in / "model.ctl").string());
-  std::size_t at = 0;
-  for (int line = 1; line < 24; ++line) at = control.find('\n', at) + 1;
-  control.erase(at, control.find('\n', at) - at);
+  testutil::set_line(control, 24, "");
   testutil::write_file((in / "model.ctl").string(), control);
   const testutil::run_result made = testutil::run_program(
       SCRATCHCOPY_PATH, {"model.ctl", "5", "../out"}, in.string(), testutil::standinenv());

@@ -84,10 +84,8 @@ TEST(Writemodel, DagOfTheSmallestModel) {
   testutil::write_file(w.dir.file("model.mat"),
                        "3E300 4E300 1E300 2E300 5E300 1E301\n2 5 0 0\n1 0 0 3E300 0 0 0\n1 1 0\n");
   std::string ctl = w.read("model.ctl");
-  const auto replaceline = [&ctl](int n, const std::string& text) {
-    std::size_t at = 0;
-    for (int k = 1; k < n; ++k) at = ctl.find('\n', at) + 1;
-    ctl.replace(at, ctl.find('\n', at) - at, text);
+  const auto replaceline = [&ctl](int n, std::string_view text) {
+    testutil::set_line(ctl, n, text);
   };
   replaceline(3, "1 0 0 0 0 0 0 1 0 0 0 0");
   replaceline(4, "1 0 0 0 0 0 0 0");

@@ -73,6 +73,16 @@ void write_file(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+void set_line(std::string& text, int n, std::string_view line) {
+  std::size_t at = 0;
+  for (int k = 1; k < n; ++k) {
+    at = text.find('\n', at);
+    if (at == std::string::npos) throw std::out_of_range("set_line: fewer lines than asked");
+    ++at;
+  }
+  text.replace(at, text.find('\n', at) - at, line);
+}
+
 namespace {
 
 // Runs the program; seconds above 0: in a process group of its own, killed at the deadline;

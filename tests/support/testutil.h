@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Set in a build under AddressSanitizer, by gcc (__SANITIZE_ADDRESS__) or by clang.
@@ -33,6 +34,8 @@ class tempdir {
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+// Line n (1-based) of a text set to line; the text holds at least n lines.
+void set_line(std::string& text, int n, std::string_view line);
 
 // Result of a child process run: exit code (or -signal), its standard output and its peak
 // resident set in KiB.
