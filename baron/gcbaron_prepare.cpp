@@ -1,8 +1,9 @@
 // The preparation of one BARON run: the quadratic check, BARON's option set, scratch
 // names, the external NLP solver check, the checks of the run's files (runfiles: each option
-// names a file of its own; the run's own scratch names are freed), the objective reformulation
-// switch, dot options and bound adjustments, the input file, the hessian files, the map file,
-// the removal of old result files and the command line.
+// names a file of its own, and what stands under each name lets the run go on; only then are
+// the run's own scratch names freed), the objective reformulation switch, dot options and
+// bound adjustments, the input file, the hessian files, the map file, the removal of old
+// result files and the command line.
 #include <filesystem>
 #include <system_error>
 
@@ -180,15 +181,18 @@ std::int32_t prepare(std::string& execline) {
   if (!runfiles::scratchnamesfit()) return 1;
   if (m.modeltype == ctvproc::proc_qcp || m.modeltype == ctvproc::proc_miqcp ||
       m.modeltype == ctvproc::proc_rmiqcp) {
-    if (!runfiles::freeown(runfiles::freedforcheck, nullptr)) return 1;
+    if (!runfiles::usable(runfiles::freedforcheck, nullptr) ||
+        !runfiles::freeown(runfiles::freedforcheck, nullptr))
+      return 1;
     if (gcutil::gcqmaker(gcutil::scratchname(runfiles::quadraticcheck), true) != 0) return 1;
   }
   optbaron::toptconvert& bo = optbaron::boinit();
   if (!optionset(bo)) return 1;
   if (!checkexternalnlp(bo)) return 1;
   hessianwithoutcontrol(bo);
+  // Every check that can refuse the run comes before the first file is freed.
   if (!runfiles::optionnameswhole(bo) || !runfiles::distinct(bo) || !runfiles::quotable(bo) ||
-      !runfiles::nopipes(bo) || !runfiles::freeown(runfiles::freed, &bo))
+      !runfiles::usable(runfiles::beforeinput, &bo) || !runfiles::freeown(runfiles::freed, &bo))
     return 1;
   if (state.optphaseone != 0) {
     log(q5rt::concat("--- Solving PhaseOne problem of type ",

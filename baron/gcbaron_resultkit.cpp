@@ -30,15 +30,20 @@ void linereader::close() {
 
 // A result file is opened without waiting (a pipe that nobody writes would hold the open
 // for ever) and read only when it is a regular file: anything else cannot be BARON's
-// answer and fails as a file that cannot be opened (EISDIR for a folder, else ENXIO).
+// answer, and the result says what it is.
 int linereader::open(std::string_view path, std::int64_t limit) {
   settext({}, limit);
   const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int rc = errno;
     ::close(fd);
-    return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    return rc;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return notafile(q5utils::kindofmode(st.st_mode));
   }
   file_ = ::fdopen(fd, "rb");
   if (file_ == nullptr) {
@@ -153,6 +158,10 @@ void cuttoken(q5rt::sstr& token, q5rt::sstr& line) {
 
 void couldnotopen(std::string_view path, int rc) {
   gcdata::gclogstat(q5rt::concat("*** could not open file ", path));
+  if (rc < 0) {
+    gcdata::gclogstat(q5rt::concat("*** It is ", whatisthere(rc), ", no regular file"));
+    return;
+  }
   gcdata::gclogstat(
       q5rt::concat("*** RC=", strutilx::inttostrw(rc, 0), " ", q5rt::syserrortext(rc)));
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "frame/q5rt.h"
+#include "frame/q5utils.h"
 #include "instance/zlmspecs.h"
 
 namespace optbaron {
@@ -110,7 +111,8 @@ class linereader {
   linereader& operator=(const linereader&) = delete;
 
   // 0, or the system's error number when the file cannot be opened (EIO when its first
-  // bytes cannot be read; EISDIR or ENXIO, without waiting, when it is no regular file).
+  // bytes cannot be read); below 0, without waiting, when it is no regular file: notafile of
+  // what it is (whatisthere says it in words).
   int open(std::string_view path, std::int64_t limit = nolimit);
   // The text in place of a file.
   void settext(std::string text, std::int64_t limit = nolimit);
@@ -142,8 +144,16 @@ class linereader {
   int readerror_ = 0;
 };
 
-// The "*** " lines of a result file that cannot be opened (the system's error number) or
-// whose reading stopped before its end (the reader says why).
+// linereader::open's result for a name that resolves to no regular file (below 0: never an
+// error number), and the words for it ("a folder", "a device", ...).
+[[nodiscard]] constexpr int notafile(q5utils::namekind kind) { return -static_cast<int>(kind); }
+[[nodiscard]] inline std::string_view whatisthere(int rc) {
+  return q5utils::kindwords(static_cast<q5utils::namekind>(-rc));
+}
+
+// The "*** " lines of a result file that cannot be opened (the system's error number, or in
+// words what stands there when it is no regular file) or whose reading stopped before its end
+// (the reader says why).
 void couldnotopen(std::string_view path, int rc);
 void couldnotread(std::string_view path, const linereader& f);
 

@@ -15,6 +15,7 @@
 #include "baron/gcbaron_resultkit.h"
 #include "baron/gcbaron_rowlevels.h"
 #include "baron/optbaron.h"
+#include "frame/q5utils.h"
 #include "frame/statlib.h"
 #include "frame/strutilx.h"
 #include "frame/strutilx_numbers.h"
@@ -254,10 +255,16 @@ class postrun {
   // output or the wall clock time of today's, up to the closing line) copied into the
   // listing; false when it cannot be opened. The summary serves that copy alone: one that
   // cannot be read to its end loses the rest of its copy, never the answer, and the copy
-  // stops at its own bound.
+  // stops at its own bound. A summary sent to a device (SumName /dev/null) was written, only
+  // not kept: one line says so, and its absence tells nothing of BARON's run.
   bool copysum() {
     linereader f;
     const int rc = f.open(sumpath_, files_.sumlimit);
+    if (rc == notafile(q5utils::namekind::chardevice) ||
+        rc == notafile(q5utils::namekind::blockdevice)) {
+      gclogstat(q5rt::concat("--- No summary to copy: ", sumpath_, " is ", whatisthere(rc)));
+      return true;
+    }
     if (rc != 0) {
       if (t_.barstatus != baronsolverstatus::syntaxerror && !parsingtimeout())
         couldnotopen(sumpath_, rc);

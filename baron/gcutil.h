@@ -81,6 +81,11 @@ inline stamptext stampsource = nullptr;
 // The line that refuses a file of the run: "*** Cannot use the <what>, <why>: "<name>"".
 void cannotuse(std::string_view what, std::string_view why, std::string_view name);
 inline constexpr std::string_view pipewait = "a named pipe on which the run would wait for ever";
+// The same for what stands under the name (q5utils::staying's words): the wait on a named pipe,
+// or "<standing> in its place".
+void cannotstand(std::string_view what, std::string_view standing, std::string_view name);
+// "*** Could not remove old <what> "<name>": <the system's text>".
+void couldnotremove(std::string_view what, std::string_view name, int rc);
 [[nodiscard]] q5rt::sstr scratchname(std::string_view base);
 [[nodiscard]] q5rt::sstr addanchor(std::string_view name);
 [[nodiscard]] double getobjjacval();

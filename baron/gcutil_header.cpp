@@ -144,14 +144,24 @@ bool freescratch(std::string_view what, std::string_view name) {
   const int rc = q5utils::q5freename(name, standing);
   if (rc == 0) return true;
   if (rc != EEXIST) {
-    gcdata::gclogstat(q5rt::concat("*** Could not remove old ", what, " \"", name,
-                                   "\": ", q5rt::syserrortext(rc)));
-  } else if (standing == q5utils::namedpipe) {
+    couldnotremove(what, name, rc);
+  } else {
+    cannotstand(what, standing, name);
+  }
+  return false;
+}
+
+void couldnotremove(std::string_view what, std::string_view name, int rc) {
+  gcdata::gclogstat(
+      q5rt::concat("*** Could not remove old ", what, " \"", name, "\": ", q5rt::syserrortext(rc)));
+}
+
+void cannotstand(std::string_view what, std::string_view standing, std::string_view name) {
+  if (standing == q5utils::namedpipe) {
     cannotuse(what, pipewait, name);
   } else {
     cannotuse(what, q5rt::concat(standing, " in its place"), name);
   }
-  return false;
 }
 
 }  // namespace gcutil

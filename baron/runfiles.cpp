@@ -29,9 +29,40 @@ bool inrun(const runfile& f, const toptconvert* bo) {
     case when::hessian:
       return bo != nullptr && bo->getnumber(optbaron::ixhessian) != 0;
     case when::logfile:
-      return statlibobj::logoptionwritesfile(gcdata::mymodel.logoption);
+      return gcdata::mymodel.logoption >= 1;  // 0 and below: no log
   }
   return true;
+}
+
+// The views of what a row names in this run: its name's, and for the log the files it is
+// written to (its file when the log option writes one, standard output when the log goes there
+// and that is a file). A name that cannot be examined gives none: usable refuses it where a
+// rule touches it.
+std::vector<q5utils::nameview> viewsof(const runfile& f, const toptconvert* bo) {
+  std::vector<q5utils::nameview> views;
+  if (!inrun(f, bo)) return views;
+  q5utils::nameview view;
+  if (f.in == when::logfile) {
+    const std::int32_t option = gcdata::mymodel.logoption;
+    if (!statlibobj::logoptionwritesfile(option) || option >= 4) {  // 1, 3 and 4: on stdout
+      if (q5utils::q5viewhandle(1, view) == 0 && view.kind == q5utils::namekind::file)
+        views.push_back(view);
+    }
+    if (!statlibobj::logoptionwritesfile(option)) return views;
+  }
+  const std::string name = path(f.file, bo);
+  if (!name.empty() && q5utils::q5viewname(name, view) == 0) views.push_back(view);
+  return views;
+}
+
+// One file behind both views, not a character device that one of the two may share.
+bool clashes(const q5utils::nameview& a, const q5utils::nameview& b, bool devicekept) {
+  return q5utils::samefile(a, b) && (a.kind != q5utils::namekind::chardevice || !devicekept);
+}
+
+// A character device may be shared unless both files refuse one.
+bool devicekept(const runfile& f, const runfile& g) {
+  return ((f.rules & g.rules) & nodevice) == 0;
 }
 
 // The rows that name a rule, in the table's order (references into the table).
@@ -86,14 +117,10 @@ std::string path(id file, const toptconvert* bo) {
   return {};
 }
 
-bool clash(std::string_view a, std::string_view b) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::is_character_file(fs::status(fs::path(a), ec))) return false;
-  const fs::path pa = fs::absolute(fs::path(a), ec).lexically_normal();
-  const fs::path pb = fs::absolute(fs::path(b), ec).lexically_normal();
-  if (pa == pb) return true;
-  return fs::equivalent(pa, pb, ec) && !ec;
+bool clash(std::string_view a, std::string_view b, bool devicekept) {
+  q5utils::nameview va, vb;
+  if (q5utils::q5viewname(a, va) != 0 || q5utils::q5viewname(b, vb) != 0) return false;
+  return clashes(va, vb, devicekept);
 }
 
 void setscratchnames(toptconvert& bo) {
@@ -143,23 +170,31 @@ bool optionnameswhole(const toptconvert& bo) {
 }
 
 bool distinct(const toptconvert& bo) {
-  std::vector<const runfile*> before;  // the options compared so far
+  struct compared {
+    const runfile* f;
+    q5utils::nameview view;
+  };
+  std::vector<compared> before;  // the options compared so far
   for (const runfile& f : withrule(same)) {
-    if (f.namedby != namer::option || !inrun(f, &bo)) continue;
+    if (f.namedby != namer::option) continue;
+    const std::vector<q5utils::nameview> own = viewsof(f, &bo);
+    if (own.empty()) continue;
+    const q5utils::nameview& view = own.front();
     const std::string name = path(f.file, &bo);
     for (const runfile& g : withrule(same)) {
-      if (g.namedby == namer::option || !inrun(g, &bo)) continue;
-      const std::string other = path(g.file, &bo);
-      if (other.empty() || !clash(name, other)) continue;
-      std::string text = optionline(bo, f);
-      text.append(" names the ").append(g.noun).append(g.phrase);
-      log(text.append(": \"").append(name).append("\""));
-      return false;
+      if (g.namedby == namer::option) continue;
+      for (const q5utils::nameview& other : viewsof(g, &bo)) {
+        if (!clashes(view, other, devicekept(f, g))) continue;
+        std::string text = optionline(bo, f);
+        text.append(" names the ").append(g.noun).append(g.phrase);
+        log(text.append(": \"").append(name).append("\""));
+        return false;
+      }
     }
-    for (const runfile* e : before) {
-      if (!clash(name, path(e->file, &bo))) continue;
+    for (const compared& e : before) {
+      if (!clashes(view, e.view, devicekept(f, *e.f))) continue;
       std::string both = "*** Options ";
-      both.append(bo.getoptname(e->option))
+      both.append(bo.getoptname(e.f->option))
           .append(" and ")
           .append(bo.getoptname(f.option))
           .append(" name the same file: \"")
@@ -168,7 +203,7 @@ bool distinct(const toptconvert& bo) {
       log(both);
       return false;
     }
-    before.push_back(&f);
+    before.push_back({&f, view});
   }
   return true;
 }
@@ -185,16 +220,33 @@ bool quotable(const toptconvert& bo) {
   return true;
 }
 
-// The writer of a named pipe waits for a reader for ever: BARON on a result file while the
-// link waits for BARON.
-bool nopipes(const toptconvert& bo) {
-  for (const runfile& f : withrule(nopipe)) {
-    if (!inrun(f, &bo)) continue;
-    const std::string name = path(f.file, &bo);
-    std::error_code ec;
-    if (name.empty() || !std::filesystem::is_fifo(std::filesystem::status(name, ec))) continue;
-    gcutil::cannotuse(f.noun, gcutil::pipewait, name);
+// What stands under the name lets the row's rules go on: false, logged, when it does not. The
+// writer of a named pipe waits for a reader for ever (BARON on a result file while the link
+// waits for BARON); a device cannot be the file that the link creates or reads back whole.
+bool usablename(const runfile& f, std::string_view name) {
+  q5utils::nameview view;
+  if (const int rc = q5utils::q5viewname(name, view); rc != 0) {
+    if ((f.rules & (freed | freedforcheck | removed)) == 0) return true;  // its open says so
+    gcutil::couldnotremove(f.noun, name, rc);
     return false;
+  }
+  std::string_view what;
+  if ((f.rules & (freed | freedforcheck)) != 0) {
+    what = q5utils::staying(view);
+  } else if ((f.rules & nopipe) != 0 && view.kind == q5utils::namekind::pipe) {
+    what = q5utils::namedpipe;
+  } else if ((f.rules & nodevice) != 0 && q5utils::isdevice(view.kind)) {
+    what = q5utils::kindwords(view.kind);
+  }
+  if (what.empty()) return true;
+  gcutil::cannotstand(f.noun, what, name);
+  return false;
+}
+
+bool usable(std::uint8_t rules, const toptconvert* bo) {
+  for (const runfile& f : withrule(rules)) {
+    const std::string name = path(f.file, bo);
+    if (inrun(f, bo) && !name.empty() && !usablename(f, name)) return false;
   }
   return true;
 }
@@ -216,8 +268,7 @@ bool removeresults(const toptconvert& bo) {
     const std::string name = path(f.file, &bo);
     if (!inrun(f, &bo) || name.empty()) continue;
     if (const int rc = q5utils::q5removeplainfile(name); rc != 0) {
-      log(q5rt::concat("*** Could not remove old ", f.noun, " \"", name,
-                       "\": ", q5rt::syserrortext(rc)));
+      gcutil::couldnotremove(f.noun, name, rc);
       return false;
     }
   }

@@ -9,6 +9,7 @@
 // Usage:
 //   runfiles::setscratchnames(bo);                  // the options' scratch names
 //   if (!runfiles::optionnameswhole(bo) || !runfiles::distinct(bo)) stop();
+//   if (!runfiles::usable(runfiles::beforeinput, &bo)) stop();   // before anything goes
 //   if (!runfiles::freeown(runfiles::freed, &bo)) stop();
 //   const std::string map = runfiles::path(runfiles::map);
 //
@@ -66,21 +67,26 @@ enum class namer : std::uint8_t {
 enum class when : std::uint8_t {
   always,
   hessian,  // the hessian switch is on
-  logfile,  // the log option writes a log file
+  logfile,  // the log is written: to its file, to standard output, or both (log option)
 };
 
-// The rules (bits).
+// The rules (bits). Each asks the one view of a name (q5utils::q5viewname): what it resolves to
+// through every link, or the file that writing under it creates.
 enum rule : std::uint8_t {
   same = 1,           // compared for sameness: no file-name option may name the file of another
                       // option, nor a file of the run that no option names (writing there would
-                      // destroy it); a character device conflicts with nothing
+                      // destroy it); a character device is shared harmlessly unless both files
+                      // refuse a device
   length = 2,         // an option's name: not empty, and whole (shorter than 255 characters)
   freed = 4,          // the link's own file: its name is freed before the input file is
-                      // written (a regular file or a link goes), then it is created anew
+                      // written (a regular file or a link to no device goes), then it is
+                      // created anew
   freedforcheck = 8,  // the same, before the quadratic check of a quadratic model
   removed = 16,       // BARON's result: an old one goes before BARON starts
   nopipe = 32,        // a named pipe there would hang the run: refused
   quoted = 64,        // given to BARON between double quotes (whenever its option is defined)
+  nodevice = 128,     // the link creates the file or reads it back whole: a device there
+                      // (also behind links) is refused before BARON
 };
 
 struct runfile {
@@ -123,21 +129,21 @@ inline constexpr std::array<runfile, idcount> files = {{
    namer::controlfile, &gcdata::tmodel::solfile,   nooption,             "",         when::always,  same},
   // The files that pass between the link, BARON and the bridge.
   {input,        "BARON input file",       "",                      bybaron,           bylink,
-   namer::option,      nullptr,            optbaron::ixbarname,  "mybaron",  when::always,  same | length | freed},
+   namer::option,      nullptr,            optbaron::ixbarname,  "mybaron",  when::always,  same | length | freed | nodevice},
   {map,          "map file",               " of the run",           bybridge,          bylink,
-   namer::link,        nullptr,            nooption,             "bavemap",  when::always,  same | freed},
+   namer::link,        nullptr,            nooption,             "bavemap",  when::always,  same | freed | nodevice},
   {tim,          "result file",            "",                      bylink,            bybaron,
-   namer::option,      nullptr,            optbaron::ixtim,      "tim",      when::always,  same | length | removed | nopipe | quoted},
+   namer::option,      nullptr,            optbaron::ixtim,      "tim",      when::always,  same | length | removed | nopipe | quoted | nodevice},
   {res,          "result file",            "",                      bylink,            bybaron,
-   namer::option,      nullptr,            optbaron::ixres,      "res",      when::always,  same | length | removed | nopipe | quoted},
+   namer::option,      nullptr,            optbaron::ixres,      "res",      when::always,  same | length | removed | nopipe | quoted | nodevice},
   {sum,          "result file",            "",                      bylink,            bybaron,
    namer::option,      nullptr,            optbaron::ixsum,      "sum",      when::always,  same | length | removed | nopipe | quoted},
   {opt,          "option scratch file",    "",                      nobody,            bybaron,
    namer::option,      nullptr,            optbaron::ixopt,      "opt",      when::always,  same | length | quoted},
   {hessinst,     "hessian file",           "",                      bybaron,           bylink,
-   namer::option,      nullptr,            optbaron::ixhessinst, "hessinst", when::hessian, same | length | freed | quoted},
+   namer::option,      nullptr,            optbaron::ixhessinst, "hessinst", when::hessian, same | length | freed | quoted | nodevice},
   {hessctrl,     "hessian control file",   "",                      bybaron,           bylink,
-   namer::option,      nullptr,            optbaron::ixhessctrl, "",         when::hessian, same | length | nopipe | quoted},
+   namer::option,      nullptr,            optbaron::ixhessctrl, "",         when::hessian, same | length | nopipe | quoted | nodevice},
   // The quadratic check's files (the data file through the data-exchange library).
   {qlisting,     "quadratic check's listing",   "",                 nobody,            bylink,
    namer::link,        nullptr,            nooption,             "zolmqzlm", when::always,  same | freedforcheck},
@@ -168,11 +174,12 @@ inline constexpr std::string_view quadraticcheck = "zolmq";
 // path without it).
 [[nodiscard]] std::string path(id file, const optbaron::toptconvert* bo = nullptr);
 
-// True when writing under name a could destroy the file that b names: both give one file (the
-// same path, or the same file behind other names: a hard or a symbolic link) and it is no
-// character device (the null device or a terminal holds nothing to destroy). A block device
-// counts as a file.
-[[nodiscard]] bool clash(std::string_view a, std::string_view b);
+// True when writing under name a could destroy the file that b names, by the one view of both
+// names: they resolve to one file (the same path, or the same file behind other names: a hard
+// or a symbolic link, a linked folder) or will be created as one. A character device (the
+// null device, a terminal) holds nothing to destroy: shared, it clashes only when neither
+// name's file may be a device (devicekept false). A block device counts as a file.
+[[nodiscard]] bool clash(std::string_view a, std::string_view b, bool devicekept = true);
 
 // ---- the rules, each over the rows that name it ----
 
@@ -187,14 +194,19 @@ void setscratchnames(optbaron::toptconvert& bo);
 [[nodiscard]] bool distinct(const optbaron::toptconvert& bo);
 // quoted: BARON's quoted text can carry each path.
 [[nodiscard]] bool quotable(const optbaron::toptconvert& bo);
-// nopipe.
-[[nodiscard]] bool nopipes(const optbaron::toptconvert& bo);
+// What stands under the names of the rows with any of the rules lets the run go on: a name that
+// cannot be examined where the rule removes, a named pipe (nopipe), a device (nodevice), and
+// whatever the freeing leaves (freed, freedforcheck) are refused, logged. Checked before
+// anything is freed or removed, so that a refused run removes nothing.
+[[nodiscard]] bool usable(std::uint8_t rules, const optbaron::toptconvert* bo);
+// The rules that usable checks before the input file is written.
+inline constexpr std::uint8_t beforeinput = freed | removed | nopipe | nodevice;
 // freed or freedforcheck (moment): the names freed, each by freefile.
 [[nodiscard]] bool freeown(rule moment, const optbaron::toptconvert* bo);
 // One file's name freed (gcutil::freescratch): false, logged, when what stands there stays.
 [[nodiscard]] bool freefile(id file, const optbaron::toptconvert* bo);
-// removed: by the run's one removal rule (q5utils::q5removeplainfile), so that a device or a
-// folder named there stays.
+// removed: by the run's one removal rule (q5utils::q5removeplainfile), so that a device (also
+// behind a link) or a folder named there stays.
 [[nodiscard]] bool removeresults(const optbaron::toptconvert& bo);
 
 }  // namespace runfiles

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -107,31 +108,133 @@ int q5chmod(std::string_view path, std::uint32_t mode) {
   return ::chmod(cstr(path).c_str(), static_cast<mode_t>(mode));
 }
 
-int q5removeplainfile(std::string_view path) {
+// ---- what a name is ----
+
+namespace {
+
+// Links followed, at most, before a name counts as a loop (the system's own bound).
+constexpr int maxhops = 40;
+
+std::string resolved(const char* path) {
+  const std::unique_ptr<char, decltype(&std::free)> full(::realpath(path, nullptr), &std::free);
+  return full ? std::string(full.get()) : std::string();
+}
+
+// The file that writing under a name of nothing creates: through a link to nothing its
+// target, else the name's existing folder resolved plus its last name (the name made absolute
+// where no folder of it exists: nothing can be created there).
+std::string willbe(const std::filesystem::path& name, int hops) {
+  namespace fs = std::filesystem;
+  struct stat st {};
+  if (hops < maxhops && ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(name, ec);
+    if (!ec) return willbe(target.is_absolute() ? target : name.parent_path() / target, hops + 1);
+  }
+  const fs::path last = name.filename();
+  if (!last.empty() && last != "." && last != "..") {
+    const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
+    if (const std::string where = resolved(folder.c_str()); !where.empty())
+      return (fs::path(where) / last).string();
+  }
+  std::error_code ec;
+  return fs::absolute(name, ec).lexically_normal().string();
+}
+
+void identify(const struct stat& st, nameview& view) {
+  view.kind = kindofmode(st.st_mode);
+  view.device = st.st_dev;
+  view.inode = st.st_ino;
+}
+
+}  // namespace
+
+std::string_view kindwords(namekind kind) {
+  switch (kind) {
+    case namekind::folder:
+      return "a folder";
+    case namekind::pipe:
+      return namedpipe;
+    case namekind::chardevice:
+    case namekind::blockdevice:
+      return "a device";
+    case namekind::socket:
+      return "a socket";
+    case namekind::none:
+    case namekind::file:
+      break;
+  }
+  return {};
+}
+
+namekind kindofmode(std::uint32_t mode) {
+  if (S_ISDIR(mode)) return namekind::folder;
+  if (S_ISFIFO(mode)) return namekind::pipe;
+  if (S_ISCHR(mode)) return namekind::chardevice;
+  if (S_ISBLK(mode)) return namekind::blockdevice;
+  if (S_ISSOCK(mode)) return namekind::socket;
+  return namekind::file;
+}
+
+int q5viewname(std::string_view path, nameview& view) {
+  view = {};
+  if (path.empty()) return 0;
   if (path.find('\0') != std::string_view::npos) return ENOENT;
   const std::string name = cstr(path);
   struct stat st {};
-  if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return 0;
-  return ::unlink(name.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+  if (::lstat(name.c_str(), &st) != 0) {
+    if (errno != ENOENT) return errno;
+    view.file = willbe(name, 0);
+    return 0;
+  }
+  view.link = S_ISLNK(st.st_mode);
+  if (view.link && ::stat(name.c_str(), &st) != 0) {  // a link to nothing, or round a loop
+    view.file = willbe(name, 0);
+    return 0;
+  }
+  identify(st, view);
+  view.file = resolved(name.c_str());
+  return 0;
+}
+
+int q5viewhandle(filehandle handle, nameview& view) {
+  view = {};
+  struct stat st {};
+  if (!valid(handle) || ::fstat(static_cast<int>(handle), &st) != 0) return EBADF;
+  identify(st, view);
+  return 0;
+}
+
+bool samefile(const nameview& a, const nameview& b) {
+  if (a.kind == namekind::none || b.kind == namekind::none)
+    return a.kind == b.kind && !a.file.empty() && a.file == b.file;
+  return a.device == b.device && a.inode == b.inode;
+}
+
+std::string_view staying(const nameview& view) {
+  if (view.link) return isdevice(view.kind) ? kindwords(view.kind) : std::string_view();
+  return kindwords(view.kind);
+}
+
+int q5removeplainfile(std::string_view path) {
+  nameview view;
+  if (const int rc = q5viewname(path, view); rc != 0) return rc;
+  if (view.kind == namekind::none && !view.link) return 0;
+  if (!staying(view).empty()) return 0;
+  return ::unlink(cstr(path).c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 int q5freename(std::string_view path, std::string_view& what) {
   what = {};
+  nameview view;
+  if (const int rc = q5viewname(path, view); rc != 0) return rc;
+  what = staying(view);
+  if (!what.empty()) return EEXIST;
   if (const int rc = q5removeplainfile(path); rc != 0) return rc;
   struct stat st {};
   if (::lstat(cstr(path).c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-  if (S_ISDIR(st.st_mode)) {
-    what = "a folder";
-  } else if (S_ISFIFO(st.st_mode)) {
-    what = namedpipe;
-  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-    what = "a device";
-  } else if (S_ISSOCK(st.st_mode)) {
-    what = "a socket";
-  } else {
-    what = "a file";  // put there after the removal
-  }
+  if (q5viewname(path, view) == 0) what = staying(view);
+  if (what.empty()) what = "a file";  // put there after the removal
   return EEXIST;
 }
 

@@ -1,7 +1,8 @@
-// Thin platform layer: file-name extensions, environment variables and search paths, a
-// file-handle layer over the system's descriptors, counted memory blocks, host and user
-// name, the numeric locale, the process's memory use and rounding; decimal digits and
-// exponent texts; the standard configuration and data locations.
+// Thin platform layer: file-name extensions, the one view of a name that the run's file
+// rules take (what it resolves to), environment variables and search paths, a file-handle
+// layer over the system's descriptors, counted memory blocks, host and user name, the
+// numeric locale, the process's memory use and rounding; decimal digits and exponent texts;
+// the standard configuration and data locations.
 //
 // Nothing here prints or throws (except when memory runs out): results are booleans,
 // 0 or the system's error number, or an empty text.
@@ -38,21 +39,65 @@ namespace q5utils {
 [[nodiscard]] q5rt::sstr completefileext(std::string_view name, std::string_view ext);
 // chmod: 0 or -1.
 [[nodiscard]] int q5chmod(std::string_view path, std::uint32_t mode);
-// The run's one rule for removing a file that it replaces or that was cut: a regular file
-// goes, and so does a symbolic link itself (never its target, which may be the user's own
-// file; a link through which a write failed leaves that target as the write left it). A
-// device, a pipe, a directory or a missing name stays as it is. Used for the solution file,
-// BARON's input and hessian files, the map and the result files. 0, or the system's error
-// number when the name cannot be examined or the file not removed.
+
+// ---- what a name is: the one view that every rule of a run's files takes ----
+//
+//   q5utils::nameview v;
+//   if (q5utils::q5viewname(path, v) == 0 && q5utils::samefile(v, other)) refuse();
+
+// What a name resolves to through every link.
+enum class namekind : std::uint8_t {
+  none,  // nothing yet: writing under the name creates a file
+  file,  // a regular file
+  folder,
+  pipe,
+  chardevice,
+  blockdevice,
+  socket,
+};
+// The words for what is no regular file ("a folder", "a named pipe", "a device", "a socket");
+// empty for none and file.
+[[nodiscard]] std::string_view kindwords(namekind kind);
+inline constexpr std::string_view namedpipe = "a named pipe";
+// The kind of a file by its type bits (st_mode).
+[[nodiscard]] namekind kindofmode(std::uint32_t mode);
+[[nodiscard]] constexpr bool isdevice(namekind kind) {
+  return kind == namekind::chardevice || kind == namekind::blockdevice;
+}
+
+struct nameview {
+  namekind kind = namekind::none;
+  bool link = false;  // the name itself is a symbolic link
+  // The file's resolved path; for a name of nothing (a link to nothing included) the file that
+  // writing under it creates: its existing folder resolved plus its last name. Empty for an
+  // open file viewed by its handle.
+  std::string file;
+  std::uint64_t device = 0, inode = 0;  // of an existing file
+};
+// The view of a name: 0, or the system's error number when the name cannot be examined.
+[[nodiscard]] int q5viewname(std::string_view path, nameview& view);
+// True when two views are one file: one existing file (under any names, hard links included),
+// or one name of nothing to be created.
+[[nodiscard]] bool samefile(const nameview& a, const nameview& b);
+// What the run's removal rule leaves under a viewed name, in words: empty when the name is free
+// or what stands there goes (a regular file, a symbolic link that leads to no device); else a
+// folder, a named pipe, a device (also behind a link, which then stays too) or a socket.
+[[nodiscard]] std::string_view staying(const nameview& view);
+
+// The run's one rule for removing a file that it replaces or that was cut, by the view above: a
+// regular file goes, and so does a symbolic link itself (never its target, which may be the
+// user's own file; a link through which a write failed leaves that target as the write left it)
+// unless it leads to a device. A device, a pipe, a directory or a missing name stays as it is.
+// Used for the solution file, BARON's input and hessian files, the map and the result files. 0,
+// or the system's error number when the name cannot be examined or the file not removed.
 [[nodiscard]] int q5removeplainfile(std::string_view path);
 // The run's rule for a file that it creates anew for itself: what stands under the name goes
 // by the removal rule above; anything else stays. 0 when the name is free then; EEXIST when
-// something else stands there, with what saying which ("a folder", "a named pipe", "a
-// device", "a socket"); or the system's error number when the name cannot be examined or the
-// file not removed. Create the file then with no following of links (textfile::create), so
-// that nothing planted in between is written through.
+// something else stands there, with what saying which (staying's words; "a file" when one was
+// put there after the removal); or the system's error number when the name cannot be examined
+// or the file not removed. Create the file then with no following of links
+// (textfile::create), so that nothing planted in between is written through.
 [[nodiscard]] int q5freename(std::string_view path, std::string_view& what);
-inline constexpr std::string_view namedpipe = "a named pipe";
 
 // ---- environment ----
 
@@ -103,6 +148,8 @@ inline constexpr filehandle nilhandle = -1;
 [[nodiscard]] int q5filesetpointer(filehandle handle, std::int64_t offset, std::int64_t& position,
                                    std::uint32_t origin);
 [[nodiscard]] int q5filegetpointer(filehandle handle, std::int64_t& position);
+// The view of an open file (standard output: 1) by q5viewname's rules, without a path.
+[[nodiscard]] int q5viewhandle(filehandle handle, nameview& view);
 // A generic non-zero I/O result: 5.
 [[nodiscard]] constexpr int q5someioresult() { return 5; }
 

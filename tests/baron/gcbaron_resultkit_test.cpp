@@ -186,16 +186,28 @@ TEST(ResultTokens, LineReaderBound) {
   }
 }
 
-// Only a regular file is read; anything else fails at once as a file that cannot be opened,
-// a pipe that nobody writes too (its open would wait for a writer).
+// Only a regular file is read; anything else fails at once with what it is, in place of an
+// error number the system never gave, a pipe that nobody writes too (its open would wait for
+// a writer).
 TEST(ResultTokens, LineReaderOfNoRegularFile) {
   const testutil::tempdir dir;
   gcbaron::linereader f;
-  EXPECT_EQ(f.open(dir.path().string()), EISDIR) << "a folder";
+  const int folder = f.open(dir.path().string());
+  EXPECT_EQ(folder, gcbaron::notafile(q5utils::namekind::folder));
+  EXPECT_EQ(gcbaron::whatisthere(folder), "a folder");
   ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
   ::alarm(20);  // ends the test program should the open wait
-  EXPECT_EQ(f.open(dir.file("pipe")), ENXIO) << "a pipe that nobody writes";
+  const int pipe = f.open(dir.file("pipe"));
   ::alarm(0);
+  EXPECT_EQ(pipe, gcbaron::notafile(q5utils::namekind::pipe)) << "a pipe that nobody writes";
+  EXPECT_EQ(gcbaron::whatisthere(pipe), "a named pipe");
+  if (const std::string why = testutil::makenullnode(dir.file("null")); why.empty()) {
+    const int device = f.open(dir.file("null"));
+    EXPECT_EQ(device, gcbaron::notafile(q5utils::namekind::chardevice));
+    EXPECT_EQ(gcbaron::whatisthere(device), "a device");
+  } else {
+    testutil::skiprow("a device", why);
+  }
   std::string_view line;
   EXPECT_FALSE(f.next(line));
 }

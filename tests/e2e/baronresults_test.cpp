@@ -939,7 +939,7 @@ TEST(BaronResults, ResultFilesThatArePipes) {
       {"",
        "pipe tim\n",
        "10/12",
-       {"*** could not open file @DIR@/tim.scr", "*** RC=6 No such device or address"},
+       {"*** could not open file @DIR@/tim.scr", "*** It is a named pipe, no regular file"},
        "BARON leaves the tim file a pipe"},
       {"",
        "pipe res\n",

@@ -506,7 +506,9 @@ TEST(BaronRun, ResultNamesThatAreNoPlainFilesStay) {
        "\"named\"\n",
        "a pipe: BARON would wait on it, so the run stops before BARON"},
       {"SumName", "omit sum\n", [](const std::string& p) { fs::create_directory(p); },
-       fs::file_type::directory, "*** could not open file named\n", "an empty folder"},
+       fs::file_type::directory,
+       "*** could not open file named\n*** It is a folder, no regular file\n",
+       "an empty folder: said in words"},
       {"ResName", "omit res\n", [&](const std::string& p) { fs::create_symlink(target, p); },
        fs::file_type::not_found, "*** could not open file named\n*** RC=2 ",
        "a link to a file elsewhere: the link goes, BARON writes nothing in its place"},
@@ -631,25 +633,14 @@ TEST(BaronRun, EmptyRowUsesBaronsFirstVariable) {
   EXPECT_TRUE(has(run.file("model.log"), "model status 4"));
 }
 
-// The files of one folder, name and bytes (a folder's as "<folder>", a link's as its target).
-std::map<std::string, std::string> snapshot(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(folder)) {
-    const fs::file_status st = fs::symlink_status(e.path());
-    files[e.path().string()] = fs::is_symlink(st)     ? "-> " + fs::read_symlink(e.path()).string()
-                               : fs::is_directory(st) ? "<folder>"
-                                                      : testutil::read_file(e.path().string());
-  }
-  return files;
-}
-
 // What a test plants under one of the run's own scratch names before the run, and what the
 // run must make of it: a link (to a file, to nothing, to a folder) or a hard link goes and the
-// run goes on with its own new file, never writing through it; a folder or a pipe stays and
-// stops the run before BARON (13/13) with a line that names the file and what stands there.
-// Nothing outside the run's folder changes, and no run waits on a pipe.
+// run goes on with its own new file, never writing through it; a folder, a pipe or a link to
+// a device (a node made outside the run's folder) stays and stops the run before BARON (13/13)
+// with a line that names the file and what stands there. Nothing outside the run's folder
+// changes, and no run waits on a pipe.
 TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
-  enum class plant { link, dangling, hardlink, folderlink, pipe, folder };
+  enum class plant { link, dangling, hardlink, folderlink, pipe, folder, devicelink };
   struct name {
     const char* file;
     const char* what;
@@ -672,6 +663,7 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
       {plant::pipe, "a named pipe on which the run would wait for ever",
        "a named pipe: the run would wait on it"},
       {plant::folder, "a folder in its place", "a folder"},
+      {plant::devicelink, "a device in its place", "a link to a device: both stay"},
   };
   modeldesc d = examplemodel();
   d.modeltype = ctvproc::proc_qcp;  // the quadratic check writes its two files
@@ -683,7 +675,13 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
       testutil::tempdir outside;
       testutil::write_file(outside.file("precious"), "the user's own\n");
       fs::create_directory(outside.file("folder"));
-      const auto before = snapshot(outside.path().string());
+      if (r.what == plant::devicelink) {
+        if (const std::string why = testutil::makenullnode(outside.file("null")); !why.empty()) {
+          testutil::skiprow(r.why, why);
+          continue;
+        }
+      }
+      const auto before = testutil::snapshot(outside.path().string());
       testutil::tempdir dir;
       barontest::writemodel(d, dir.path().string());
       const std::string planted = dir.file(n.file);
@@ -706,11 +704,14 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
         case plant::folder:
           fs::create_directory(planted);
           break;
+        case plant::devicelink:
+          fs::create_symlink(outside.file("null"), planted);
+          break;
       }
       const auto run = testutil::run_program_within(60, testutil::baronlink_path(), {"model.ctl"},
                                                     dir.path().string(), testutil::standinenv());
       ASSERT_EQ(run.exit_code, 0) << "no wait on a pipe";
-      EXPECT_EQ(snapshot(outside.path().string()), before) << "nothing outside changed";
+      EXPECT_EQ(testutil::snapshot(outside.path().string()), before) << "nothing outside changed";
       const std::string log = testutil::read_file(dir.file("model.log"));
       if (r.refusal == nullptr) {
         EXPECT_TRUE(has(log, "BARON stand-in: barstatus")) << log;
@@ -722,6 +723,7 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
         EXPECT_TRUE(has(log, line)) << log;
         EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
         EXPECT_EQ(solstatus(dir), "1 13\n2 13");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(planted))) << "what stands there stays";
       }
     }
   }
@@ -801,7 +803,8 @@ TEST(BaronRun, FileNameOptionsNamingTheRunsFilesAreRefused) {
 // habit) conflicts with no file, and the log's name is a file of the run only when the run
 // writes a log file. The device stays a device: the link neither removes nor frees it. What
 // could overwrite a file stays refused before BARON, also through a link or another spelling,
-// and BARON's input file, the link's own, is never a device.
+// and BARON's input file, the link's own, is never a device. The rows on the device are
+// skipped, one by one, where its node cannot be made.
 TEST(BaronRun, FileNameOptionsThatDestroyNothingRunBaron) {
   struct row {
     int logoption;
@@ -834,7 +837,11 @@ TEST(BaronRun, FileNameOptionsThatDestroyNothingRunBaron) {
     testutil::tempdir dir;
     const std::string folder = dir.path().string();
     const std::string node = dir.file("null");
-    if (const std::string why = testutil::makenullnode(node); !why.empty()) GTEST_SKIP() << why;
+    const bool device = has(r.options + r.logname, "@/null");
+    if (const std::string why = device ? testutil::makenullnode(node) : ""; !why.empty()) {
+      testutil::skiprow(r.why, why);
+      continue;
+    }
     testutil::write_file(dir.file("a"), "the user's own\n");
     fs::create_hard_link(dir.file("a"), dir.file("b"));
     fs::create_directory(dir.file("x"));
@@ -847,7 +854,7 @@ TEST(BaronRun, FileNameOptionsThatDestroyNothingRunBaron) {
     const auto run = testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, folder,
                                            testutil::standinenv());
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(node))) << "the device stays";
+    EXPECT_EQ(device, fs::is_character_file(fs::symlink_status(node))) << "the device stays";
     EXPECT_EQ(testutil::read_file(dir.file("a")), "the user's own\n");
     if (r.refusal.empty()) {
       EXPECT_EQ(solstatus(dir), "1 2\n2 7") << "BARON's answer read back";
@@ -857,6 +864,155 @@ TEST(BaronRun, FileNameOptionsThatDestroyNothingRunBaron) {
     EXPECT_TRUE(has(text, "*** " + infolder(r.refusal, folder))) << text;
     EXPECT_FALSE(has(text, "BARON stand-in")) << "BARON not run";
     EXPECT_EQ(solstatus(dir), "1 13\n2 13");
+  }
+}
+
+// How often a whole line stands in a text.
+std::size_t linecount(const std::string& text, const std::string& line) {
+  std::size_t n = 0;
+  const std::string lines = "\n" + text;
+  for (std::size_t at = 0; (at = lines.find("\n" + line + "\n", at)) != std::string::npos; ++at)
+    ++n;
+  return n;
+}
+
+// Each name is judged by what it resolves to through every link, or by the file that writing
+// under it creates, never by its spelling. The run's folder holds a null device made by the
+// test, "stdout" (a link to a link to it, in place of the system's /dev/stdout), "tonull" (a
+// link to it), "here" (a link to the run's folder), "away" (a link to the folder "sub/inner"),
+// "folder" and the files of an earlier run. Nothing but the run's own files changes: the device
+// and every link stay as listed before the run. BARON's input file, the hessian files and the
+// tim and res files are never a device: refused before BARON, and a refused run removes
+// nothing, the earlier run's files included. Two options on one link to a device name one
+// file. The summary and the option scratch file on the device run, and one line says in words
+// that there is no summary to copy. The log counts wherever it is written, standard output
+// included when that is a file. The rows on the device are skipped, one by one, where its node
+// cannot be made.
+TEST(BaronRun, NamesAreJudgedByWhatTheyResolveTo) {
+  struct row {
+    std::string options;  // "@" stands for the run's folder
+    std::string line;     // a whole line of the log, once ("@" as above); empty: none
+    bool runs;            // BARON runs and its answer is read (2/7); else refused before it
+    const char* why;
+    int logoption = 2;
+    bool tofile = false;  // the link's standard output goes to "out.txt" in the run's folder
+    bool earlier = true;  // the earlier run's input file, map and result files stand there
+  };
+  const std::string hessian = "Hessian 1\nHessCtrlName hess.ctl\ne.equclass 2\n";
+  const std::string device = ", a device in its place: \"@/";
+  const std::string samefile = " name the same file: \"";
+  const std::string logname = "*** Option SumName names the log file of the run: \"@/";
+  const row rows[] = {
+      {"BarName @/stdout\n", "*** Cannot use the BARON input file" + device + "stdout\"", false,
+       "BARON's input file on a link to a device"},
+      {"TimName @/stdout\n", "*** Cannot use the result file" + device + "stdout\"", false,
+       "the tim file on a link to a device"},
+      {"ResName @/stdout\n", "*** Cannot use the result file" + device + "stdout\"", false,
+       "the res file on a link to a device"},
+      {"ResName @/null\n", "*** Cannot use the result file" + device + "null\"", false,
+       "the res file on the device itself"},
+      {hessian + "HessInstName @/stdout\n", "*** Cannot use the hessian file" + device + "stdout\"",
+       false, "the hessian copy on a link to a device"},
+      {"Hessian 1\nHessCtrlName @/stdout\ne.equclass 2\n",
+       "*** Cannot use the hessian control file" + device + "stdout\"", false,
+       "the hessian control file on a link to a device"},
+      {"SumName @/stdout\n", "--- No summary to copy: @/stdout is a device", true,
+       "the summary on a link to a device"},
+      {"SumName @/tonull\nOptName @/null\n", "--- No summary to copy: @/tonull is a device", true,
+       "the summary and the option scratch file share the device"},
+      {"TimName @/tonull\nResName @/tonull\n",
+       "*** Options TimName and ResName" + samefile + "@/tonull\"", false,
+       "the tim and res files on one link to a device"},
+      {"BarName @/tonull\nTimName @/tonull\n",
+       "*** Options BarName and TimName" + samefile + "@/tonull\"", false,
+       "BARON's input file and the tim file on one link to a device"},
+      {"TimName here/bavemap.scr\n",
+       "*** Option TimName names the map file of the run: \"here/bavemap.scr\"", false,
+       "the map, not there yet, through a linked folder", 2, false, false},
+      {"TimName here/mybaron.scr\n",
+       "*** Options BarName and TimName" + samefile + "here/mybaron.scr\"", false,
+       "BARON's input file, not there yet, through a linked folder", 2, false, false},
+      {"TimName x.txt\nResName here/x.txt\n",
+       "*** Options TimName and ResName" + samefile + "here/x.txt\"", false,
+       "two result files, not there yet, one through a linked folder", 2, false, false},
+      {"TimName away/../bavemap.scr\n", "", true,
+       "\"..\" after a linked folder leads where the link leads: no file of the run"},
+      {"SumName @/out.txt\n", logname + "out.txt\"", false, "the log on standard output, a file", 3,
+       true},
+      {"SumName @/outlink\n", logname + "outlink\"", false,
+       "the log on standard output (option 1), through a link", 1, true},
+      {"SumName @/out.txt\n", logname + "out.txt\"", false,
+       "the log in its file and on standard output, a file", 4, true},
+      {"SumName @/other.txt\n", "", true, "standard output a file that no option names", 3, true},
+      {hessian + "HessInstName @/folder\n",
+       "*** Cannot use the hessian file, a folder in its place: \"@/folder\"", false,
+       "a folder for the hessian copy: the earlier run's input file and map stay"},
+  };
+  const std::vector<std::string> earlier = {"mybaron.scr", "bavemap.scr", "tim.scr", "res.scr",
+                                            "sum.scr"};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    testutil::tempdir dir;
+    const std::string folder = dir.path().string();
+    if (has(r.options, "@/null") || has(r.options, "@/stdout") || has(r.options, "@/tonull")) {
+      if (const std::string why = testutil::makenullnode(dir.file("null")); !why.empty()) {
+        testutil::skiprow(r.why, why);
+        continue;
+      }
+    }
+    fs::create_symlink(dir.file("null"), dir.file("fd1"));
+    fs::create_symlink(dir.file("fd1"), dir.file("stdout"));
+    fs::create_symlink(dir.file("null"), dir.file("tonull"));
+    fs::create_directory_symlink(folder, dir.file("here"));
+    fs::create_directories(dir.file("sub/inner"));
+    fs::create_directory_symlink(dir.file("sub/inner"), dir.file("away"));
+    fs::create_directory(dir.file("folder"));
+    fs::create_symlink(dir.file("out.txt"), dir.file("outlink"));
+    modeldesc d = examplemodel();
+    d.dictionary = barontest::exampledictionary;
+    d.logoption = r.logoption;
+    d.options = infolder(r.options, folder);
+    barontest::writemodel(d, folder);
+    std::vector<std::string> kept = {"null", "fd1", "stdout", "tonull",    "here",
+                                     "away", "sub", "folder", "sub/inner", "outlink"};
+    if (r.earlier) {
+      for (const std::string& name : earlier) {
+        testutil::write_file(dir.file(name), "the earlier run's\n");
+        if (!r.runs) kept.push_back(name);
+      }
+    }
+    const auto before = testutil::snapshot(folder);
+    const auto run =
+        r.tofile
+            ? testutil::run_program(
+                  "/bin/sh", {"-c", "exec \"$0\" model.ctl >out.txt", testutil::baronlink_path()},
+                  folder, testutil::standinenv())
+            : testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, folder,
+                                    testutil::standinenv());
+    EXPECT_EQ(run.exit_code, 0);
+    const auto after = testutil::snapshot(folder);
+    for (const std::string& name : kept) {
+      const auto entry = [&name, &dir](const std::map<std::string, std::string>& files) {
+        const auto at = files.find(dir.file(name));
+        return at == files.end() ? std::string("(none)") : at->second;
+      };
+      EXPECT_EQ(entry(after), entry(before)) << name << " stays as it was";
+    }
+    const auto text = [&dir](const std::string& name) {
+      return fs::exists(dir.file(name)) ? testutil::read_file(dir.file(name)) : std::string();
+    };
+    const std::string log = text(r.tofile && r.logoption != 4 ? "out.txt" : "model.log");
+    if (!r.line.empty()) {
+      EXPECT_EQ(linecount(log, infolder(r.line, folder)), 1u) << log;
+    }
+    EXPECT_FALSE(has(log, "*** RC=")) << "no error number the system never gave\n" << log;
+    if (r.runs) {
+      EXPECT_TRUE(has(log, "BARON stand-in: barstatus")) << log;
+      EXPECT_EQ(solstatus(dir), "1 2\n2 7") << "BARON's answer read back";
+    } else {
+      EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
+      EXPECT_EQ(solstatus(dir), "1 13\n2 13");
+    }
   }
 }
 

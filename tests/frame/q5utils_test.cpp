@@ -236,30 +236,104 @@ TEST_F(PlantedNames, RemovePlainFileLeavesEverythingElseAlone) {
   EXPECT_EQ(q5utils::q5removeplainfile(dir.file("loop/x")), ELOOP);
 }
 
-// A device node (made in the test's own folder, never one of the machine's) stays under both
-// rules: the removal leaves it, the freeing names it.
-TEST_F(PlantedNames, DevicesStayUnderRemovalAndFreeing) {
+// One view of a name for every rule: what it resolves to through every link (a linked folder,
+// a link, a chain of links, a hard link), and for a name of nothing the file that writing
+// under it creates, found through its existing folder (a link to nothing: its target). Never
+// the spelling: a path through a linked folder and ".." leads where the link leads.
+TEST_F(PlantedNames, OneViewOfANameThroughEveryLink) {
   namespace fs = std::filesystem;
+  testutil::write_file(dir.file("f"), "f");
+  testutil::write_file(dir.file("g"), "g");
+  fs::create_hard_link(dir.file("f"), dir.file("hard"));
+  fs::create_directory_symlink(dir.path(), dir.file("here"));
+  fs::create_directory(outside.file("sub"));
+  fs::create_directory_symlink(outside.file("sub"), dir.file("away"));
+  fs::create_symlink(target, dir.file("tofile"));
+  fs::create_symlink(dir.file("y"), dir.file("dangling"));
+  fs::create_symlink("dangling", dir.file("chain"));
   struct row {
-    const char* name;
-    std::string (*make)(const std::string&);
-    fs::file_type type;
+    std::string a, b;
+    bool same;
     const char* why;
   };
   const row rows[] = {
-      {"char", testutil::makenullnode, fs::file_type::character, "a character device"},
-      {"block", testutil::makeblocknode, fs::file_type::block, "a block device"},
+      {dir.file("f"), dir.file("here/f"), true, "a file through a linked folder"},
+      {dir.file("f"), dir.file("hard"), true, "a hard link"},
+      {dir.file("tofile"), target, true, "a link and its target"},
+      {dir.file("new"), dir.file("here/new"), true, "a name of nothing through a linked folder"},
+      {dir.file("dangling"), dir.file("y"), true, "a link to nothing and its target's name"},
+      {dir.file("chain"), dir.file("here/y"), true, "a chain of links to nothing"},
+      {dir.file("away/../new"), outside.file("new"), true, "\"..\" after a linked folder"},
+      {dir.file("away/../new"), dir.file("new"), false, "...never where the spelling points"},
+      {dir.file("f"), dir.file("g"), false, "two files"},
+      {dir.file("f"), dir.file("here/g"), false, "two files, one through a linked folder"},
+      {dir.file("f"), dir.file("f2"), false, "a file and a name of nothing"},
+      {dir.file("new"), dir.file("new2"), false, "two names of nothing"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
-    const std::string path = dir.file(r.name);
-    if (const std::string why = r.make(path); !why.empty()) GTEST_SKIP() << why;
-    EXPECT_EQ(q5utils::q5removeplainfile(path), 0);
-    EXPECT_EQ(fs::symlink_status(path).type(), r.type);
+    q5utils::nameview a, b;
+    ASSERT_EQ(q5utils::q5viewname(r.a, a), 0);
+    ASSERT_EQ(q5utils::q5viewname(r.b, b), 0);
+    EXPECT_EQ(q5utils::samefile(a, b), r.same);
+    EXPECT_EQ(q5utils::samefile(b, a), r.same);
+  }
+  q5utils::nameview view;
+  ASSERT_EQ(q5utils::q5viewname(dir.file("tofile"), view), 0);
+  EXPECT_TRUE(view.link);
+  EXPECT_EQ(view.kind, q5utils::namekind::file);
+  ASSERT_EQ(q5utils::q5viewname(dir.file("chain"), view), 0);
+  EXPECT_TRUE(view.link);
+  EXPECT_EQ(view.kind, q5utils::namekind::none);
+  EXPECT_EQ(view.file, (fs::canonical(dir.path()) / "y").string());
+  fs::create_symlink("loop", dir.file("loop"));
+  EXPECT_EQ(q5utils::q5viewname(dir.file("loop/x"), view), ELOOP) << "cannot be examined";
+  EXPECT_EQ(testutil::read_file(target), "keep me");
+}
+
+// A device node (made in the test's own folder, never one of the machine's) stays under both
+// rules, and so does every link that leads to it, directly or through another link: the
+// removal leaves them, the freeing names the device. A row whose node cannot be made here is
+// skipped alone.
+TEST_F(PlantedNames, DevicesStayUnderRemovalAndFreeing) {
+  namespace fs = std::filesystem;
+  struct row {
+    std::string (*make)(const std::string&);
+    int links;  // links before the node: 0 names the node itself
+    q5utils::namekind kind;
+    const char* why;
+  };
+  const row rows[] = {
+      {testutil::makenullnode, 0, q5utils::namekind::chardevice, "a character device"},
+      {testutil::makeblocknode, 0, q5utils::namekind::blockdevice, "a block device"},
+      {testutil::makenullnode, 1, q5utils::namekind::chardevice, "a link to a character device"},
+      {testutil::makenullnode, 2, q5utils::namekind::chardevice, "a link to a link to one"},
+      {testutil::makeblocknode, 1, q5utils::namekind::blockdevice, "a link to a block device"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const testutil::tempdir here;
+    std::string name = here.file("node");
+    if (const std::string why = r.make(name); !why.empty()) {
+      testutil::skiprow(r.why, why);
+      continue;
+    }
+    for (int k = 0; k < r.links; ++k) {
+      const std::string link = here.file("link" + std::to_string(k));
+      fs::create_symlink(name, link);
+      name = link;
+    }
+    const auto before = testutil::snapshot(here.path().string());
+    q5utils::nameview view;
+    ASSERT_EQ(q5utils::q5viewname(name, view), 0);
+    EXPECT_EQ(view.kind, r.kind);
+    EXPECT_EQ(view.link, r.links > 0);
+    EXPECT_EQ(q5utils::staying(view), "a device");
+    EXPECT_EQ(q5utils::q5removeplainfile(name), 0);
     std::string_view what;
-    EXPECT_EQ(q5utils::q5freename(path, what), EEXIST);
+    EXPECT_EQ(q5utils::q5freename(name, what), EEXIST);
     EXPECT_EQ(what, "a device");
-    EXPECT_EQ(fs::symlink_status(path).type(), r.type);
+    EXPECT_EQ(testutil::snapshot(here.path().string()), before) << "node and links stay";
   }
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -59,6 +60,43 @@ std::string makenullnode(const std::string& path) {
 
 std::string makeblocknode(const std::string& path) {
   return makenode(path, S_IFBLK, makedev(240, 0));
+}
+
+void skiprow(const std::string& row, const std::string& why) {
+  std::cout << "[  SKIPPED ] the row \"" << row << "\": " << why << std::endl;
+}
+
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> entries;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const fs::file_status st = fs::symlink_status(e.path());
+    std::string& what = entries[e.path().string()];
+    switch (st.type()) {
+      case fs::file_type::symlink:
+        what = "-> " + fs::read_symlink(e.path()).string();
+        break;
+      case fs::file_type::regular:
+        what = read_file(e.path().string());
+        break;
+      case fs::file_type::directory:
+        what = "<folder>";
+        break;
+      case fs::file_type::character:
+        what = "<character device>";
+        break;
+      case fs::file_type::block:
+        what = "<block device>";
+        break;
+      case fs::file_type::fifo:
+        what = "<named pipe>";
+        break;
+      default:
+        what = "<socket>";
+        break;
+    }
+  }
+  return entries;
 }
 
 std::string read_file(const std::string& path) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,14 @@ run_result run_program_capped(int seconds, std::size_t addressspace, const std::
 std::string makenullnode(const std::string& path);
 // A block device of numbers kept for local use (no device behind them): only to be looked at.
 std::string makeblocknode(const std::string& path);
+// A row of a table test that cannot run here (why: the node it needs cannot be made): says so
+// on standard output; the test goes on with its other rows.
+void skiprow(const std::string& row, const std::string& why);
+
+// The entries of a folder and below, each as what it is: a regular file's bytes, a link's
+// target ("-> target"), "<folder>", "<character device>", "<block device>", "<named pipe>" or
+// "<socket>" (never opened: a device or a pipe is only looked at).
+std::map<std::string, std::string> snapshot(const std::string& folder);
 
 // Path of the built baronlink and of the source tree.
 std::string baronlink_path();
