@@ -677,7 +677,7 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
       fs::create_directory(outside.file("folder"));
       if (r.what == plant::devicelink) {
         if (const std::string why = testutil::makenullnode(outside.file("null")); !why.empty()) {
-          testutil::skiprow(r.why, why);
+          testutil::skiprow(std::string(n.file) + ": " + r.why, why);
           continue;
         }
       }
