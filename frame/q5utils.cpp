@@ -212,8 +212,9 @@ bool samefile(const nameview& a, const nameview& b) {
 }
 
 std::string_view staying(const nameview& view) {
-  if (view.link) return isdevice(view.kind) ? kindwords(view.kind) : std::string_view();
-  return kindwords(view.kind);
+  const bool linkgoes =
+      view.kind == namekind::none || view.kind == namekind::file || view.kind == namekind::folder;
+  return view.link && linkgoes ? std::string_view() : kindwords(view.kind);
 }
 
 int q5removeplainfile(std::string_view path) {

@@ -80,14 +80,16 @@ struct nameview {
 // or one name of nothing to be created.
 [[nodiscard]] bool samefile(const nameview& a, const nameview& b);
 // What the run's removal rule leaves under a viewed name, in words: empty when the name is free
-// or what stands there goes (a regular file, a symbolic link that leads to no device); else a
-// folder, a named pipe, a device (also behind a link, which then stays too) or a socket.
+// or what stands there goes (a regular file; a symbolic link that leads to a regular file, a
+// folder or nothing); else a folder, a named pipe, a device or a socket, also behind a link,
+// which then stays too (it may be a system's entry such as /dev/stdout).
 [[nodiscard]] std::string_view staying(const nameview& view);
 
 // The run's one rule for removing a file that it replaces or that was cut, by the view above: a
 // regular file goes, and so does a symbolic link itself (never its target, which may be the
 // user's own file; a link through which a write failed leaves that target as the write left it)
-// unless it leads to a device. A device, a pipe, a directory or a missing name stays as it is.
+// unless it leads to a device, a pipe or a socket. A device, a pipe, a directory or a missing
+// name stays as it is.
 // Used for the solution file, BARON's input and hessian files, the map and the result files. 0,
 // or the system's error number when the name cannot be examined or the file not removed.
 [[nodiscard]] int q5removeplainfile(std::string_view path);

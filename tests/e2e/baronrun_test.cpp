@@ -635,12 +635,12 @@ TEST(BaronRun, EmptyRowUsesBaronsFirstVariable) {
 
 // What a test plants under one of the run's own scratch names before the run, and what the
 // run must make of it: a link (to a file, to nothing, to a folder) or a hard link goes and the
-// run goes on with its own new file, never writing through it; a folder, a pipe or a link to
-// a device (a node made outside the run's folder) stays and stops the run before BARON (13/13)
-// with a line that names the file and what stands there. Nothing outside the run's folder
-// changes, and no run waits on a pipe.
+// run goes on with its own new file, never writing through it; a folder, a pipe, or a link to a
+// pipe or a device (made outside the run's folder) stays and stops the run before BARON
+// (13/13) with a line that names the file and what stands there. Nothing outside the run's
+// folder changes, and no run waits on a pipe.
 TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
-  enum class plant { link, dangling, hardlink, folderlink, pipe, folder, devicelink };
+  enum class plant { link, dangling, hardlink, folderlink, pipe, pipelink, folder, devicelink };
   struct name {
     const char* file;
     const char* what;
@@ -662,6 +662,8 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
       {plant::folderlink, nullptr, "a link to a folder"},
       {plant::pipe, "a named pipe on which the run would wait for ever",
        "a named pipe: the run would wait on it"},
+      {plant::pipelink, "a named pipe on which the run would wait for ever",
+       "a link to a named pipe (as /dev/stdout on a pipe): both stay"},
       {plant::folder, "a folder in its place", "a folder"},
       {plant::devicelink, "a device in its place", "a link to a device: both stay"},
   };
@@ -675,6 +677,7 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
       testutil::tempdir outside;
       testutil::write_file(outside.file("precious"), "the user's own\n");
       fs::create_directory(outside.file("folder"));
+      ASSERT_EQ(::mkfifo(outside.file("pipe").c_str(), 0600), 0);
       if (r.what == plant::devicelink) {
         if (const std::string why = testutil::makenullnode(outside.file("null")); !why.empty()) {
           testutil::skiprow(std::string(n.file) + ": " + r.why, why);
@@ -703,6 +706,9 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
           break;
         case plant::folder:
           fs::create_directory(planted);
+          break;
+        case plant::pipelink:
+          fs::create_symlink(outside.file("pipe"), planted);
           break;
         case plant::devicelink:
           fs::create_symlink(outside.file("null"), planted);

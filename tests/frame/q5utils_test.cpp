@@ -199,6 +199,14 @@ TEST(Q5Utils, FileOpenModes) {
 class PlantedNames : public ::testing::Test {
  protected:
   PlantedNames() { testutil::write_file(target, "keep me"); }
+  // A named pipe outside the folder, made on first use.
+  std::string outsidepipe() {
+    const std::string pipe = outside.file("pipe");
+    if (!std::filesystem::exists(pipe)) {
+      EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    }
+    return pipe;
+  }
   testutil::tempdir outside;
   const std::string target = outside.file("target");
   testutil::tempdir dir;
@@ -219,6 +227,8 @@ TEST_F(PlantedNames, RemovePlainFileLeavesEverythingElseAlone) {
        "the link goes, its target stays"},
       {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false,
        "a pipe stays"},
+      {"pipelink", [&](const std::string& p) { fs::create_symlink(outsidepipe(), p); }, false,
+       "a link to a pipe stays, as /dev/stdout on a pipe"},
       {"empty", [](const std::string& p) { fs::create_directory(p); }, false,
        "an empty directory stays"},
       {"missing", [](const std::string&) {}, true, "nothing there is no failure"},
@@ -361,6 +371,8 @@ TEST_F(PlantedNames, FreedNamesGetANewFileAndNothingIsWrittenThrough) {
       {"missing", [](const std::string&) {}, 0, "", "nothing there"},
       {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, EEXIST,
        "a named pipe", "a pipe stays and is named"},
+      {"pipelink", [&](const std::string& p) { fs::create_symlink(outsidepipe(), p); }, EEXIST,
+       "a named pipe", "a link to a pipe stays and names the pipe"},
       {"folder", [](const std::string& p) { fs::create_directory(p); }, EEXIST, "a folder",
        "a folder stays and is named"},
       {"socket",
