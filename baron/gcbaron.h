@@ -109,7 +109,7 @@ void writemapfile(std::string_view name);
 // A file written for BARON that a write or its close has failed (rc, the system's error
 // number): a "*** " line with its name and the system's text, and the partial file removed
 // by the run's one removal rule (q5utils::q5removeplainfile: a regular file, or a symbolic
-// link itself, never its target).
+// link itself that leads to no device, pipe or socket, never its target).
 void writefailed(std::string_view name, int rc);
 
 }  // namespace gcbaron

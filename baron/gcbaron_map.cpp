@@ -6,8 +6,8 @@
 //
 // The bridge reads whatever map it finds under the name, so a map of an earlier run must
 // never stand in for this run's: the run frees the name before anything is written
-// (runfiles), and a map that cannot be written whole is removed again (a regular file or a
-// symbolic link only, as the run's result files).
+// (runfiles), and a map that cannot be written whole is removed again by the run's one
+// removal rule (q5utils::q5removeplainfile), as the run's result files are.
 #include "baron/gcbaron.h"
 #include "baron/gcutil.h"
 #include "frame/q5utils.h"

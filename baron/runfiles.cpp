@@ -42,13 +42,13 @@ std::vector<q5utils::nameview> viewsof(const runfile& f, const toptconvert* bo) 
   std::vector<q5utils::nameview> views;
   if (!inrun(f, bo)) return views;
   q5utils::nameview view;
-  if (f.in == when::logfile) {
+  if (f.in == when::logfile) {  // options 1 and 3 write standard output, 4 the file and it
     const std::int32_t option = gcdata::mymodel.logoption;
-    if (!statlibobj::logoptionwritesfile(option) || option >= 4) {  // 1, 3 and 4: on stdout
-      if (q5utils::q5viewhandle(1, view) == 0 && view.kind == q5utils::namekind::file)
-        views.push_back(view);
-    }
-    if (!statlibobj::logoptionwritesfile(option)) return views;
+    const bool tofile = statlibobj::logoptionwritesfile(option);
+    if ((!tofile || option >= 4) && q5utils::q5viewhandle(1, view) == 0 &&
+        view.kind == q5utils::namekind::file)
+      views.push_back(view);
+    if (!tofile) return views;
   }
   const std::string name = path(f.file, bo);
   if (!name.empty() && q5utils::q5viewname(name, view) == 0) views.push_back(view);
@@ -61,9 +61,7 @@ bool clashes(const q5utils::nameview& a, const q5utils::nameview& b, bool device
 }
 
 // A character device may be shared unless both files refuse one.
-bool devicekept(const runfile& f, const runfile& g) {
-  return ((f.rules & g.rules) & nodevice) == 0;
-}
+bool mayshare(const runfile& f, const runfile& g) { return ((f.rules & g.rules) & nodevice) == 0; }
 
 // The rows that name a rule, in the table's order (references into the table).
 std::vector<std::reference_wrapper<const runfile>> withrule(std::uint8_t r) {
@@ -184,7 +182,7 @@ bool distinct(const toptconvert& bo) {
     for (const runfile& g : withrule(same)) {
       if (g.namedby == namer::option) continue;
       for (const q5utils::nameview& other : viewsof(g, &bo)) {
-        if (!clashes(view, other, devicekept(f, g))) continue;
+        if (!clashes(view, other, mayshare(f, g))) continue;
         std::string text = optionline(bo, f);
         text.append(" names the ").append(g.noun).append(g.phrase);
         log(text.append(": \"").append(name).append("\""));
@@ -192,7 +190,7 @@ bool distinct(const toptconvert& bo) {
       }
     }
     for (const compared& e : before) {
-      if (!clashes(view, e.view, devicekept(f, *e.f))) continue;
+      if (!clashes(view, e.view, mayshare(f, *e.f))) continue;
       std::string both = "*** Options ";
       both.append(bo.getoptname(e.f->option))
           .append(" and ")
