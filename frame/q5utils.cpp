@@ -188,7 +188,9 @@ int q5viewname(std::string_view path, nameview& view) {
     return 0;
   }
   view.link = S_ISLNK(st.st_mode);
-  if (view.link && ::stat(name.c_str(), &st) != 0) {  // a link to nothing, or round a loop
+  if (view.link && ::stat(name.c_str(), &st) != 0) {
+    // A link to nothing, or round a loop; where it leads cannot be seen, it is not examined.
+    if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) return errno;
     view.file = willbe(name, 0);
     return 0;
   }
