@@ -22,6 +22,7 @@
 
 #include "baron/optbaron.h"
 #include "frame/q5rt.h"
+#include "instance/bridgenames.h"
 #include "instance/gcdata.h"
 
 namespace runfiles {
@@ -125,7 +126,7 @@ inline constexpr std::array<runfile, idcount> files = {{
   {input,        "BARON input file",       "",                      bybaron,           bylink,
    namer::option,      nullptr,            optbaron::ixbarname,  "mybaron",  when::always,  same | length | freed},
   {map,          "map file",               " of the run",           bybridge,          bylink,
-   namer::link,        nullptr,            nooption,             "bavemap",  when::always,  same | freed},
+   namer::link,        nullptr,            nooption,             bridgenames::mapbase, when::always,  same | freed},
   {tim,          "result file",            "",                      bylink,            bybaron,
    namer::option,      nullptr,            optbaron::ixtim,      "tim",      when::always,  same | length | removed | nopipe | quoted},
   {res,          "result file",            "",                      bylink,            bybaron,
