@@ -24,6 +24,10 @@ class toptconvert;
 
 namespace gcbaron {
 
+// The link's name: its banner, and the audit line that starts its part of the status file,
+// begin with it.
+inline constexpr std::string_view systemname = "Zolm/BARON";
+
 // Equation classes of the EquClass dot option.
 enum equationclass : std::int32_t {
   classplain = 0,

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -175,6 +176,18 @@ void couldnotread(std::string_view path, const linereader& f) {
   gcdata::gclogstat(q5rt::concat("*** could not read file ", path));
   gcdata::gclogstat(q5rt::concat("*** RC=", strutilx::inttostrw(f.readerror(), 0), " ",
                                  q5rt::syserrortext(f.readerror())));
+}
+
+double absolutegap(double zub, double zlbest) {
+  return zub != zlmspecs::valna && zlbest != zlmspecs::valna ? std::fabs(zub - zlbest)
+                                                             : zlmspecs::valna;
+}
+
+double relativegap(double zub, double zlbest) {
+  if (zub == zlbest) return 0;
+  if (zub == zlmspecs::valna || zlbest == zlmspecs::valna || !(zub * zlbest >= 0))
+    return zlmspecs::valna;
+  return std::fabs(zub - zlbest) / std::max(std::fabs(zub), std::fabs(zlbest));
 }
 
 bool baronreal(std::string_view text, double& value) {

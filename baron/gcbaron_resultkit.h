@@ -82,6 +82,14 @@ inline double ordinary(double v, std::int32_t& outofrange) {
   return ordinary(v);
 }
 
+// The gap report's gaps between the objective (zub) and the best possible objective
+// (zlbest). Absolute: |zub - zlbest|. Relative: 0 when both are equal, else the absolute gap
+// over the larger of the two magnitudes when both are of one sign. Either is the
+// not-available value when a number is not available, the relative gap also for numbers of
+// different signs.
+[[nodiscard]] double absolutegap(double zub, double zlbest);
+[[nodiscard]] double relativegap(double zub, double zlbest);
+
 // The bounds of the result files: the res file and the summary are read up to 1 GiB, the
 // tim file's first line (all that is used of it) up to 64 KiB. A tim or res file that would
 // need more ends the reading with the failed-read status; a summary only loses its copy.

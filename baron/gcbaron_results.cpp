@@ -410,8 +410,7 @@ class postrun {
     }
     m_.headinfo[headitem3] = 0;
     m_.headinfo[headitem6] = 0;
-    const bool known = t_.zlbest != zlmspecs::valna && t_.zub != zlmspecs::valna;
-    double absgap = known ? std::fabs(t_.zlbest - t_.zub) : zlmspecs::valna;
+    double absgap = absolutegap(t_.zub, t_.zlbest);
     if ((m_.modeltype == ctvproc::proc_lp || m_.modeltype == ctvproc::proc_rmip) &&
         t_.baronmodel == baronmodelstatus::optimal) {
       absgap = 0;
@@ -425,13 +424,7 @@ class postrun {
       gcdata::gcsetstatus(solvestat_, modelstatus::unbounded);
       return;
     }
-    double relgap = zlmspecs::valna;
-    if (t_.zub == t_.zlbest) {
-      relgap = 0;
-    } else if (t_.zub != zlmspecs::valna && t_.zlbest != zlmspecs::valna &&
-               t_.zub * t_.zlbest >= 0) {
-      relgap = absgap / std::max(std::fabs(t_.zub), std::fabs(t_.zlbest));
-    }
+    const double relgap = relativegap(t_.zub, t_.zlbest);
     gclogstat(q5rt::concat("Solution      = ", real(t_.zub), "  ", t_.nodemessage));
     gclogstat(q5rt::concat("Best possible = ", real(t_.zlbest)));
     gclogstat(q5rt::concat("Absolute gap  = ", real(absgap),

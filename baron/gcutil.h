@@ -71,11 +71,12 @@ inline stamptext stampsource = nullptr;
 // description announces the file in the log.
 [[nodiscard]] int open4write(q5rt::textfile& f, std::string_view name,
                              std::string_view description);
-// The files that the run creates for itself in the scratch folder (BARON's input file, the
-// hessian copy, the map, the quadratic check's listing and data file) follow the rule of
-// q5utils::q5freename (frame/q5utils.h): freescratch frees the name by it, then open4create
-// makes the file anew (textfile::create). freescratch is false, with a "***" line, when the
-// name cannot be freed: the run stops before BARON. open4create fails as open4write does.
+// The files that the run creates for itself in the scratch folder (the rows of the run's
+// file table, runfiles::files in baron/runfiles.h, whose names the run frees) follow the
+// rule of q5utils::q5freename (frame/q5utils.h): freescratch frees the name by it, then
+// open4create makes the file anew (textfile::create). freescratch is false, with a "***"
+// line, when the name cannot be freed: the run stops before BARON. open4create fails as
+// open4write does.
 [[nodiscard]] bool freescratch(std::string_view what, std::string_view name);
 [[nodiscard]] int open4create(q5rt::textfile& f, std::string_view name);
 // The line that refuses a file of the run: "*** Cannot use the <what>, <why>: "<name>"".

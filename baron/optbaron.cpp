@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "instance/bridgenames.h"
 #include "instance/gcdata.h"
 
 namespace optbaron {
@@ -25,7 +26,7 @@ constexpr std::int32_t firstdotnr = 105;
 }  // namespace
 
 toptconvert::toptconvert(optdodef::tzlmoptions& options)
-    : toptset(options, optset::setdesc{"optbaron.def", optnamemap}) {}
+    : toptset(options, optset::setdesc{bridgenames::optiondefinitions, optnamemap}) {}
 
 std::int32_t toptconvert::optgetzolm() {
   for (const zolmcopy& c : zolmcopies) {

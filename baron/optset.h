@@ -6,7 +6,7 @@
 // number for index i) and its own definition file, read from the system directory.
 //
 // Usage:
-//   optset::toptset set(wrapper, optset::setdesc{"optbaron.def", namemap});
+//   optset::toptset set(wrapper, optset::setdesc{bridgenames::optiondefinitions, namemap});
 //   if (set.optdefine() != 0) fail();          // messages are in log and status file
 //   double v = set.getnumber(index);  set.setactual(index, name);
 //   q5rt::sstr name = set.getoptname(index);

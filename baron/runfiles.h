@@ -1,10 +1,10 @@
 // Project helper of the BARON translation, not a unit of the system.
 //
-// The files of one BARON run, in one table: what each is for (read or written, by the link,
-// BARON or the bridge), who names it (the program's argument, the control file, an option,
-// the link itself) and which of the run's file rules apply to it. The run preparation's file
-// checks, the map file and the quadratic check take their names and rules from here alone:
-// a file added to the table is checked by every rule its row names.
+// The files of one BARON run, in one table: how messages name each, who names it (the
+// program's argument, the control file, an option, the link itself) and which of the run's
+// file rules apply to it. The run preparation's file checks, the map file and the quadratic
+// check take their names and rules from here alone: a file added to the table is checked by
+// every rule its row names.
 //
 // Usage:
 //   runfiles::setscratchnames(bo);                  // the options' scratch names
@@ -23,6 +23,7 @@
 
 #include "baron/optbaron.h"
 #include "frame/q5rt.h"
+#include "instance/bridgenames.h"
 #include "instance/gcdata.h"
 
 namespace runfiles {
@@ -50,9 +51,6 @@ enum id : std::uint8_t {
   libraries,
   idcount
 };
-
-// Who reads or writes a file (bits).
-enum party : std::uint8_t { nobody = 0, bylink = 1, bybaron = 2, bybridge = 4 };
 
 // Who names a file.
 enum class namer : std::uint8_t {
@@ -93,8 +91,6 @@ struct runfile {
   id file;
   std::string_view noun;    // how "***" lines name it
   std::string_view phrase;  // "the <noun><phrase>" when an option names it
-  std::uint8_t readby;      // parties
-  std::uint8_t writtenby;
   namer namedby;
   q5rt::sstr gcdata::tmodel::*field;  // the model record's name of it (argument, control file)
   std::uint8_t option;                // the option that carries its name; nooption: none
@@ -108,49 +104,49 @@ inline constexpr std::uint8_t nooption = 255;
 // clang-format off
 inline constexpr std::array<runfile, idcount> files = {{
   // The files the run reads.
-  {control,      "control file",           ", which the run reads", bylink | bybridge, nobody,
+  {control,      "control file",           ", which the run reads",
    namer::argument,    &gcdata::tmodel::ctrlfile,  optbaron::ixctrlfile, "",         when::always,  same | quoted},
-  {matrix,       "matrix file",            ", which the run reads", bylink | bybridge, nobody,
+  {matrix,       "matrix file",            ", which the run reads",
    namer::controlfile, &gcdata::tmodel::matfile,   nooption,             "",         when::always,  same},
-  {instructions, "instruction file",       ", which the run reads", bylink | bybridge, nobody,
+  {instructions, "instruction file",       ", which the run reads",
    namer::controlfile, &gcdata::tmodel::instrfile, nooption,             "",         when::always,  same},
-  {dictionary,   "dictionary",             ", which the run reads", bylink,            nobody,
+  {dictionary,   "dictionary",             ", which the run reads",
    namer::controlfile, &gcdata::tmodel::dictfile,  nooption,             "",         when::always,  same},
-  {optionfile,   "option file",            ", which the run reads", bylink | bybridge, nobody,
+  {optionfile,   "option file",            ", which the run reads",
    namer::controlfile, &gcdata::tmodel::optfile,   nooption,             "",         when::always,  same},
-  {definitions,  "option definition file", ", which the run reads", bylink | bybridge, nobody,
+  {definitions,  "option definition file", ", which the run reads",
    namer::optionset,   nullptr,            nooption,             "",         when::always,  same},
   // The files the run writes under the names the control file gives.
-  {logfile,      "log file",               " of the run",           nobody,  bylink | bybaron,
+  {logfile,      "log file",               " of the run",
    namer::controlfile, &gcdata::tmodel::logfile,   nooption,             "",         when::logfile, same},
-  {status,       "status file",            " of the run",           nobody,            bylink,
+  {status,       "status file",            " of the run",
    namer::controlfile, &gcdata::tmodel::statfile,  nooption,             "",         when::always,  same},
-  {solution,     "solution file",          " of the run",           nobody,            bylink,
+  {solution,     "solution file",          " of the run",
    namer::controlfile, &gcdata::tmodel::solfile,   nooption,             "",         when::always,  same},
   // The files that pass between the link, BARON and the bridge.
-  {input,        "BARON input file",       "",                      bybaron,           bylink,
+  {input,        "BARON input file",       "",
    namer::option,      nullptr,            optbaron::ixbarname,  "mybaron",  when::always,  same | length | freed | nodevice},
-  {map,          "map file",               " of the run",           bybridge,          bylink,
-   namer::link,        nullptr,            nooption,             "bavemap",  when::always,  same | freed | nodevice},
-  {tim,          "result file",            "",                      bylink,            bybaron,
+  {map,          "map file",               " of the run",
+   namer::link,        nullptr,            nooption,             bridgenames::mapbase, when::always,  same | freed | nodevice},
+  {tim,          "result file",            "",
    namer::option,      nullptr,            optbaron::ixtim,      "tim",      when::always,  same | length | removed | nopipe | quoted | nodevice},
-  {res,          "result file",            "",                      bylink,            bybaron,
+  {res,          "result file",            "",
    namer::option,      nullptr,            optbaron::ixres,      "res",      when::always,  same | length | removed | nopipe | quoted | nodevice},
-  {sum,          "result file",            "",                      bylink,            bybaron,
+  {sum,          "result file",            "",
    namer::option,      nullptr,            optbaron::ixsum,      "sum",      when::always,  same | length | removed | nopipe | quoted},
-  {opt,          "option scratch file",    "",                      nobody,            bybaron,
+  {opt,          "option scratch file",    "",
    namer::option,      nullptr,            optbaron::ixopt,      "opt",      when::always,  same | length | quoted},
-  {hessinst,     "hessian file",           "",                      bybaron,           bylink,
+  {hessinst,     "hessian file",           "",
    namer::option,      nullptr,            optbaron::ixhessinst, "hessinst", when::hessian, same | length | freed | quoted | nodevice},
-  {hessctrl,     "hessian control file",   "",                      bybaron,           bylink,
+  {hessctrl,     "hessian control file",   "",
    namer::option,      nullptr,            optbaron::ixhessctrl, "",         when::hessian, same | length | nopipe | quoted | nodevice},
   // The quadratic check's files (the data file through the data-exchange library).
-  {qlisting,     "quadratic check's listing",   "",                 nobody,            bylink,
+  {qlisting,     "quadratic check's listing",   "",
    namer::link,        nullptr,            nooption,             "zolmqzlm", when::always,  same | freedforcheck},
-  {qdata,        "quadratic check's data file", "",                 nobody,            bylink,
+  {qdata,        "quadratic check's data file", "",
    namer::link,        nullptr,            nooption,             "zolmqvrk", when::always,  same | freedforcheck},
   // The folder of the libraries that BARON loads (the bridge, CPLEX's and Xpress's).
-  {libraries,    "libraries",              "",                      bybaron,           nobody,
+  {libraries,    "libraries",              "",
    namer::controlfile, &gcdata::tmodel::sysdir,    nooption,             "",         when::always,  quoted},
 }};
 // clang-format on
@@ -166,6 +162,25 @@ static_assert([] {
   }
   return true;
 }());
+
+// Each row's name comes from where its namer says, so that path() finds it there: the
+// argument's and the control file's from the model record's field (the only rows with
+// one), an option's from its option (one row per option, each a valid index), the link's
+// own from its scratch base name.
+constexpr bool namesfit(const std::array<runfile, idcount>& rows) {
+  std::array<bool, optbaron::optioncount> taken{};
+  for (const runfile& f : rows) {
+    const bool fromrecord = f.namedby == namer::argument || f.namedby == namer::controlfile;
+    if (fromrecord != (f.field != nullptr)) return false;
+    if (f.namedby == namer::option && f.option == nooption) return false;
+    if (f.namedby == namer::link && f.base.empty()) return false;
+    if (f.option == nooption) continue;
+    if (f.option >= taken.size() || taken[f.option]) return false;
+    taken[f.option] = true;
+  }
+  return true;
+}
+static_assert(namesfit(files));
 
 // The name the quadratic check is given in the run (its files are qlisting and qdata).
 inline constexpr std::string_view quadraticcheck = "zolmq";

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bridge/korvasteps.h"
+#include "instance/bridgenames.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ struct rundir {
     for (std::int32_t k = size; k >= 1; --k) map << k << "\n";
     map << "EQUATIONS " << size << "\n";
     for (std::int32_t k = size; k >= 1; --k) map << k << "\n";
-    std::ofstream(path / "bavemap.scr") << map.str();
+    std::ofstream(path / (std::string(bridgenames::mapbase) + ".scr")) << map.str();
   }
   ~rundir() {
     std::error_code ec;

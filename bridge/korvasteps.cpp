@@ -16,6 +16,7 @@
 #include "bridge/bavemap.h"
 #include "bridge/bridgelibs.h"
 #include "bridge/solvertable.h"
+#include "instance/bridgenames.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ std::FILE* openmap(const char* path, std::string& msg) {
 // BARON's arrays hold no more, and solveprob walks them by the map's counts.
 bool installmap(baronzolm_state& st, std::int32_t objrow, std::int32_t objvar, std::string& msg) {
   textbuf path = {};
-  (void)bridgehvn::hvngetscratchname(st.environment, "bavemap", path);
+  (void)bridgehvn::hvngetscratchname(st.environment, bridgenames::mapbase, path);
   std::FILE* f = openmap(path, msg);
   if (f == nullptr) return false;
   bavemap::mapfile map;
@@ -177,7 +178,7 @@ bool readoptions(baronzolm_state& st) {
   }
   textbuf sysdir = {};
   (void)bridgehvn::hvngetstropt(st.environment, "NameSysDir", sysdir);
-  const std::string deffile = std::string(sysdir) + "optbaron.def";
+  const std::string deffile = std::string(sysdir) + bridgenames::optiondefinitions;
   if (deffile.size() > 255) {
     say("Option definition file name longer than 255 characters: " + deffile + "\n");
     return false;

@@ -42,7 +42,6 @@ void topctrlhandle(int /*signum*/) { ctrlpending.fetch_add(1, std::memory_order_
 
 namespace {
 
-constexpr std::string_view systemname = "Zolm/BARON";
 constexpr std::string_view noargument = "*** Zolm/BARON called with no control file name";
 constexpr std::string_view couldnotload = "*** Zolm/BARON could not load controlfile ";
 constexpr std::string_view msgprefix = "*** Msg=";
@@ -100,7 +99,7 @@ int run(int argc, char** argv) {
   baron::ctrlpending = 0;
   (void)q5process::q5installctrlhandler(&baron::topctrlhandle);
   const q5rt::sstr firstarg = q5rt::sstr::cut(argv[1]);
-  kvbaudit::kvbsetsystemname(systemname);
+  kvbaudit::kvbsetsystemname(gcbaron::systemname);
   const q5rt::sstr banner = bannerline();
   if (kvbaudit::isauditarg(firstarg)) {
     writeline(banner);

@@ -28,6 +28,13 @@ static_assert(item::tail[tailiterations] == item::iterations &&
               item::tail[tailbound] == item::bound);
 static_assert(item::headinfofirst + static_cast<std::int32_t>(headtime) == item::solvetime &&
               item::headinfofirst + static_cast<std::int32_t>(headobjective) == item::objective);
+// The readers' words name every basis indicator and solution status.
+static_assert(gdutils::basistexts.size() == basissuperbasic + 1 &&
+              gdutils::statustexts.size() == statusunbounded + 1);
+// The head list holds every headinfo slot, the status pair and the marginals flag.
+static_assert(item::head.size() == headslots + 3);
+static_assert(item::head[2] == item::headinfofirst &&
+              item::head[5] == item::headinfofirst + static_cast<std::int32_t>(headslots) - 1);
 
 void logrc(std::string_view head, std::string_view name, std::int32_t rc) {
   statlib::gclog(q5rt::concat(head, name));
@@ -46,13 +53,22 @@ double objmarginals(const tmodel& m) {
   return 0.0;
 }
 
-void writehead(gdutils::tmodfile& h, const tmodel& m) {
-  gdutils::wrsolheadtail(h, item::solvestat, static_cast<std::int32_t>(m.solvestat));
-  gdutils::wrsolheadtail(h, item::modelstat, static_cast<std::int32_t>(m.modelstat));
-  for (std::int32_t k = 0; k < static_cast<std::int32_t>(headslots); ++k) {
-    gdutils::wrsolheadtail(h, item::headinfofirst + k, m.headinfo[static_cast<std::size_t>(k)]);
+// Head item index of the record: the status pair, a headinfo slot or the marginals flag.
+double headvalue(const tmodel& m, std::int32_t index) {
+  switch (index) {
+    case item::solvestat:
+      return static_cast<std::int32_t>(m.solvestat);
+    case item::modelstat:
+      return static_cast<std::int32_t>(m.modelstat);
+    case item::objmarginals:
+      return objmarginals(m);
+    default:
+      return m.headinfo[static_cast<std::size_t>(index - item::headinfofirst)];
   }
-  gdutils::wrsolheadtail(h, item::objmarginals, objmarginals(m));
+}
+
+void writehead(gdutils::tmodfile& h, const tmodel& m) {
+  for (const std::int32_t index : item::head) gdutils::wrsolheadtail(h, index, headvalue(m, index));
   gdutils::wrsolheadtail(h, item::end, 0.0);
 }
 

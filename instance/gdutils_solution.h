@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "instance/gdutils_scratch.h"
 
@@ -39,6 +40,9 @@ inline constexpr std::int32_t headinfofirst = 3;  // headinfo slot k is item 3 +
 inline constexpr std::int32_t solvetime = 4;
 inline constexpr std::int32_t objective = 5;
 inline constexpr std::int32_t objmarginals = 9;  // 1: the objective's rows carry marginals
+// The head items in the order the writer writes them (there are no items 7, 8 and 10).
+inline constexpr std::array<std::int32_t, 7> head = {
+    solvestat, modelstat, headinfofirst, solvetime, objective, headinfofirst + 3, objmarginals};
 // Tail: the items of the model's tailinfo slots, in slot order (there is no item 4).
 inline constexpr std::array<std::int32_t, 11> tail = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
 inline constexpr std::int32_t iterations = 1;
@@ -48,10 +52,17 @@ inline constexpr std::int32_t bound = 5;  // the best possible objective
 // True when the model status is one for which the row and column records are written.
 [[nodiscard]] bool recordswritten(std::int32_t modelstat);
 
+// The codes of a record in a reader's words (index = code): its status and basis status,
+// the values of gcdata's solutionstatus and basisindicator.
+inline constexpr std::array<std::string_view, 4> statustexts = {"normal", "not optimal",
+                                                                "infeasible", "unbounded"};
+inline constexpr std::array<std::string_view, 4> basistexts = {
+    "at lower bound", "at upper bound", "basic", "between bounds, not basic"};
+
 // A solution record as read.
 struct solrec {
-  std::int32_t status = 0;  // 0..3
-  std::int32_t basis = 0;   // 0..3
+  std::int32_t status = 0;  // 0..3, statustexts
+  std::int32_t basis = 0;   // 0..3, basistexts
   double level = 0.0;
   double marginal = 0.0;
   double scale = 1.0;

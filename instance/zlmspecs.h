@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace zlmspecs {
@@ -63,7 +64,8 @@ inline constexpr double old_valacr = 1e31;
 // One row per status: its name, number, text and flags, the one source of the enums, the
 // text tables (index = status number; reserved numbers are empty) and the flag tables
 // below. Flags: solution, the rows and columns are reported (model status); trigger, a
-// failure status (model and solver status); none.
+// failure status (model and solver status); none. The rows' flags must agree with the
+// statuses listed for each flag further down.
 // clang-format off
 #define ZLMSPECS_SOLVESTATUSES(X)                                                           \
   X(normalcompletion,       1,  "1 Normal Completion",          none)                      \
@@ -137,8 +139,8 @@ constexpr std::array<std::string_view, N> texts(const statusrow (&rows)[M]) {
 }
 
 // 1 where the row carries the flag, else 0.
-template <std::size_t N, std::size_t M>
-constexpr std::array<std::int32_t, N> flagged(const statusrow (&rows)[M], std::uint32_t flag) {
+template <std::size_t N>
+constexpr std::array<std::int32_t, N> flagged(std::span<const statusrow> rows, std::uint32_t flag) {
   std::array<std::int32_t, N> table{};
   for (const statusrow& r : rows)
     table[static_cast<std::size_t>(r.number)] = (r.flags & flag) != 0 ? 1 : 0;
@@ -258,24 +260,32 @@ constexpr bool named(const std::array<std::string_view, N>& texts, const statusr
   return texted == M && numbered(texts);
 }
 
-// The flags agree with the texts: rows and columns only for a model status, never for a
-// failure (trigger) and never where the text says "No Solution".
-template <std::size_t M>
-constexpr bool flagsfit(const statusrow (&rows)[M], bool model) {
-  for (const statusrow& r : rows) {
-    if ((r.flags & solution) == 0) continue;
-    if (!model || (r.flags & trigger) != 0 || r.text.find("No Solution") != r.text.npos)
-      return false;
+// The statuses that carry each flag, as the modelling system defines them: records of rows
+// and columns follow in the solution file for model statuses 1 to 9 and 15 to 17 only.
+inline constexpr codeset solutionmodels{1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17};
+inline constexpr codeset triggermodels{12, 13};
+inline constexpr codeset triggersolves{10, 11, 13};
+
+// A flag table holds 1 for exactly the statuses listed.
+template <std::size_t N>
+constexpr bool listedonly(const std::array<std::int32_t, N>& table, codeset listed) {
+  for (int k = 0; k < 32; ++k) {
+    const bool on = static_cast<std::size_t>(k) < N && table[static_cast<std::size_t>(k)] != 0;
+    if (on != listed.contains(k)) return false;
   }
   return true;
 }
+
+static_assert(listedonly(modelsolution, solutionmodels));
+static_assert(listedonly(modeltrigger, triggermodels));
+static_assert(listedonly(solvetrigger, triggersolves));
+// No solver status reports rows and columns.
+static_assert(listedonly(flagged<solveslots>(solvestatusrows, solution), {}));
 
 }  // namespace detail
 
 static_assert(detail::named(solvestatustxt, detail::solvestatusrows));
 static_assert(detail::named(modelstatustxt, detail::modelstatusrows));
-static_assert(detail::flagsfit(detail::solvestatusrows, false) &&
-              detail::flagsfit(detail::modelstatusrows, true));
 static_assert(detail::numbered(solveopttxt) && detail::numbered(solvelinktxt) &&
               detail::numbered(solprinttxt, 3) && detail::numbered(platformcodetxt) &&
               detail::numbered(handlestattxt));

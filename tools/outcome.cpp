@@ -4,23 +4,27 @@
 // this run as the modelling system's listing shows it (the link's notes apart), then every
 // row and column by its dictionary name, and where the log is. Every scratch layout is read:
 // 0 text, 1 to 4 binary, 5 through the data-exchange library. Names come from the dictionary
-// library; without it (LD_LIBRARY_PATH) or without a dictionary, rows and columns are
-// numbered.
+// library; without it (LD_LIBRARY_PATH), without a dictionary that can be read, or with one
+// that names other counts of rows and columns, rows and columns are numbered and a line says
+// why (the link too runs on without its dictionary).
 //
 //   outcome [--all] <control file | run folder>
 //
-// A run folder holds exactly one control file ("*.ctl"). Names in the control file that are
-// not absolute are taken from the control file's folder (where the link ran on it). Long
-// parts are cut to their first `shown` lines or records, each cut with a line that says so;
-// --all prints them whole. Every file is checked whole before anything is printed, and the
-// solution file's records are read against the control file's counts, so that no number is
-// shown under a name not its own. Exit code 0 for a readable run; 1 with one line
-// "*** outcome: ..." that says which file and why; 2 for the usage line.
+// A run folder's control file is its one "*.ctl" file, or among several the one whose status
+// file and solution file the folder holds. Names in the control file that are not absolute
+// are taken from the control file's folder (where the link ran on it). Long parts are cut to
+// their first `shown` lines or records, each cut with a line that says so; --all prints them
+// whole. Every file is checked whole before anything is printed, and the solution file's
+// records are read against the control file's counts, so that no number is shown under a
+// name not its own. Bytes that a terminal takes as control are printed as \xHH. Exit code 0
+// for a readable run; 1 with one line "*** outcome: ..." that says which file and why; 2 for
+// the usage line (also for an argument that starts with "-" in place of the name).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -36,6 +40,7 @@
 #include <system_error>
 #include <vector>
 
+#include "baron/gcbaron.h"
 #include "baron/gcbaron_dict.h"
 #include "baron/gcbaron_resultkit.h"
 #include "frame/q5rt.h"
@@ -71,39 +76,112 @@ struct failure : std::runtime_error {
 
 std::string str(std::string_view s) { return std::string(s); }
 
-// ---- files ----
+// ---- output ----
 
-// The control file: the argument itself, or the one "*.ctl" file of a folder.
-std::string controlfileof(const std::string& arg) {
-  std::error_code ec;
-  if (!fs::is_directory(arg, ec)) return arg;
-  std::vector<std::string> found;
-  for (const fs::directory_entry& e : fs::directory_iterator(arg, ec)) {
-    if (e.path().extension() == ".ctl" && e.is_regular_file(ec)) found.push_back(e.path());
+// The text with every byte that a terminal takes as control (below 0x20, and 0x7f) as
+// \xHH: names and lines from the files reach the terminal as text only.
+std::string escaped(std::string_view text) {
+  constexpr std::string_view hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7f) {
+      out += c;
+    } else {
+      out.append("\\x").append(1, hex[b >> 4]).append(1, hex[b & 15]);
+    }
   }
-  if (found.size() == 1) return found.front();
-  throw failure(found.empty() ? "no control file (*.ctl) in " + arg
-                              : "more than one control file (*.ctl) in " + arg + ": name one");
+  return out;
 }
 
-// The size of a file that the control file names, checked without waiting (a pipe would
-// hold a plain open for ever): only a regular file that holds bytes is read.
-std::int64_t readablesize(const char* what, const std::string& path) {
+// One line of output.
+void say(std::string_view line) {
+  const std::string out = escaped(line) + '\n';
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+// The text with blanks behind it up to width.
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+// ---- files ----
+
+// Why a file that the control file names cannot be read, checked without waiting (a pipe
+// would hold a plain open for ever): only a regular file that holds bytes is read. Empty
+// when it can, with its size.
+std::string unreadable(const char* what, const std::string& path, std::int64_t& size) {
   const std::string head = std::string(what) + " " + path + ": ";
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;
-    throw failure(head + (e == ENOENT ? "missing" : "cannot be opened") + " (" + std::strerror(e) +
-                  ")");
+    return head + (e == ENOENT ? "missing" : "cannot be opened") + " (" + std::strerror(e) + ")";
   }
   struct stat st {};
   const bool known = ::fstat(fd, &st) == 0;
+  const int e = errno;
   ::close(fd);
-  if (!known) throw failure(head + "cannot be examined (" + std::strerror(errno) + ")");
-  if (S_ISDIR(st.st_mode)) throw failure(head + "a folder, not a file");
-  if (!S_ISREG(st.st_mode)) throw failure(head + "a pipe, device or socket, not a file");
-  if (st.st_size == 0) throw failure(head + "empty");
-  return st.st_size;
+  if (!known) return head + "cannot be examined (" + std::strerror(e) + ")";
+  if (S_ISDIR(st.st_mode)) return head + "a folder, not a file";
+  if (!S_ISREG(st.st_mode)) return head + "a pipe, device or socket, not a file";
+  if (st.st_size == 0) return head + "empty";
+  size = st.st_size;
+  return {};
+}
+
+// The size of a file that the run cannot do without; refused when it cannot be read.
+std::int64_t readablesize(const char* what, const std::string& path) {
+  std::int64_t size = 0;
+  if (std::string why = unreadable(what, path, size); !why.empty()) throw failure(why);
+  return size;
+}
+
+// A name of the control file as the run took it: relative to the control file's folder.
+std::string runfile(const fs::path& control, std::string_view name) {
+  if (name.empty() || fs::path(name).is_absolute()) return str(name);
+  return (control.parent_path() / name).string();
+}
+
+// True when the control file reads as one and names a status file and a solution file that
+// the folder holds.
+bool holdsitsfiles(const fs::path& folder, const fs::path& control) {
+  q5rt::sstr msg;
+  if (!gcload::loadcontrol(control.string(), msg)) return false;
+  const gcdata::tmodel& m = gcdata::mymodel;
+  for (const q5rt::sstr* name : {&m.statfile, &m.solfile}) {
+    std::error_code ec;
+    const fs::path file = runfile(control, name->view());
+    if (name->empty() || !fs::is_regular_file(file, ec) ||
+        !fs::equivalent(file.parent_path(), folder, ec))
+      return false;
+  }
+  return true;
+}
+
+// The control file: the argument itself, or the run's "*.ctl" file of a folder: the only
+// one, or the only one whose files the folder holds (a hessian control file is none).
+std::string controlfileof(const std::string& arg) {
+  std::error_code ec;
+  if (!fs::is_directory(arg, ec)) return arg;
+  std::vector<fs::path> found;
+  for (const fs::directory_entry& e : fs::directory_iterator(arg, ec)) {
+    if (e.path().extension() == ".ctl" && e.is_regular_file(ec)) found.push_back(e.path());
+  }
+  if (found.empty()) throw failure("no control file (*.ctl) in " + arg);
+  if (found.size() == 1) return found.front();
+  std::sort(found.begin(), found.end());
+  std::vector<fs::path> runs;
+  std::string names;
+  for (const fs::path& p : found) {
+    if (holdsitsfiles(fs::absolute(arg), p)) runs.push_back(p);
+    names += (names.empty() ? "" : ", ") + p.filename().string();
+  }
+  if (runs.size() == 1) return runs.front();
+  throw failure("more than one control file (*.ctl) in " + arg + ": " + names +
+                "; not one alone names a status file and a solution file that the folder "
+                "holds: name one");
 }
 
 // ---- numbers ----
@@ -156,8 +234,8 @@ class solreader {
     }
   }
 
-  // The items of the head (tail) up to its ending item, in ascending index order: the head's
-  // 1 to 10, the tail's those of the model's tail slots.
+  // The items of the head (tail) up to its ending item, in ascending index order: those
+  // that the writer writes.
   std::vector<headtail> items(bool head) {
     const char* part = head ? "the head" : "the tail";
     std::vector<headtail> got;
@@ -165,18 +243,24 @@ class solreader {
       atend(part);
       headtail i{};
       if (!gdutils::rdsolheadtail(*h_, i.index, i.value)) {
-        if (head && got.empty()) stop("not a solution file (" + str(h_->errmsg) + ")");
+        if (head && got.empty() && !binaryended())
+          stop("not a solution file (" + str(h_->errmsg) + ")");
         failed(part);
       }
       if (i.index == item::end) {
         inhead_ = false;
         return got;
       }
-      const bool known = head ? i.index >= 1 && i.index <= 10 : istailitem(i.index);
-      if (!known || (!got.empty() && i.index <= got.back().index)) {
-        stop(std::string(part) + " holds item " + std::to_string(i.index) + " where " +
-             (got.empty() ? "none" : "none after item " + std::to_string(got.back().index)) +
-             " is written" + (head ? ": not a solution file" : disagree()));
+      const bool known = head ? written(item::head, i.index) : written(item::tail, i.index);
+      if (!known) {
+        stop(std::string(part) + " holds item " + std::to_string(i.index) +
+             ", an item the link never writes there" +
+             (head ? ": not a solution file" : disagree()));
+      }
+      if (!got.empty() && i.index <= got.back().index) {
+        stop(std::string(part) + " holds item " + std::to_string(i.index) +
+             " where none after item " + std::to_string(got.back().index) + " is written" +
+             (head ? ": not a solution file" : disagree()));
       }
       got.push_back(i);
     }
@@ -211,11 +295,9 @@ class solreader {
   }
 
  private:
-  static bool istailitem(std::int32_t index) {
-    for (const std::int32_t t : item::tail) {
-      if (t == index) return true;
-    }
-    return false;
+  template <std::size_t N>
+  static bool written(const std::array<std::int32_t, N>& items, std::int32_t index) {
+    return std::find(items.begin(), items.end(), index) != items.end();
   }
 
   std::string recordname(std::int64_t k) const {
@@ -234,8 +316,16 @@ class solreader {
     if (h_->istext() && gdutils::rdtxeof(*h_)) stop("cut at " + where + " (the file ends there)");
   }
 
+  // A binary layout read every byte of the file and failed: the file ends inside the record
+  // at hand (the text layout looks for its end first).
+  bool binaryended() const {
+    return !h_->istext() && h_->layout != gdutils::vrklayout && h_->in.end &&
+           h_->in.pos >= h_->in.bytes.size();
+  }
+
   [[noreturn]] void failed(const std::string& where) {
-    stop("cut or damaged at " + where + " (" + str(h_->errmsg) + ")" + (inhead_ ? "" : disagree()));
+    const std::string why = " (" + str(h_->errmsg) + ")" + (inhead_ ? "" : disagree());
+    stop((binaryended() ? "cut at " : "cut or damaged at ") + where + why);
   }
 
   [[noreturn]] void stop(const std::string& why) const {
@@ -285,21 +375,20 @@ solution readsolution(const gcdata::tmodel& m) {
 
 enum class statusline { audit, listing, note };
 
-// Every line of the status file from line `from` (0-based) on, as the modelling system's
-// listing reads it: a control line is the edit symbol (the default, until a code 9 line sets
-// another), a code and its text; codes 1 and 2 copy the following plain lines into the
-// listing or not; plain lines not copied are the link's notes.
+// Lines `from` to `to` (0-based, `to` not included) of the status file, as the modelling
+// system's listing reads them: a control line is the edit symbol (the default, until a code
+// 9 line sets another), a code and its text; codes 1 and 2 copy the following plain lines
+// into the listing or not; plain lines not copied are the link's notes.
 template <typename Show>
-void walkstatus(const std::string& path, std::int64_t from, Show&& show) {
+void walkstatus(const std::string& path, std::int64_t from, std::int64_t to, Show&& show) {
   gcbaron::linereader f;
   if (const int rc = f.open(path); rc != 0)
     throw failure("status file " + path + ": cannot be read (" + std::strerror(rc) + ")");
   char symbol = statlibobj::statcode::editsymbol;
   bool copy = false;
   std::string_view line;
-  for (std::int64_t n = 0; n < from && f.next(line); ++n) {
-  }
-  while (f.next(line)) {
+  if (!f.skip(from)) return;
+  for (std::int64_t n = from; n < to && f.next(line); ++n) {
     if (line.size() >= 2 && line[0] == symbol) {
       const std::string_view text = line.substr(2);
       switch (line[1]) {
@@ -341,52 +430,84 @@ std::string_view baroncode(std::string_view line, std::string_view label) {
   return t.substr(0, label.size()) == label ? trimmed(t.substr(label.size())) : std::string_view();
 }
 
-// What the first pass over the status file found: where this run starts (the status file is
-// appended to by every run: its last audit line) and BARON's own codes in this run's part.
+// What the first pass over the status file found: the part that this run wrote and BARON's
+// own codes in it. The status file is appended to by every program that writes one; each
+// program's run starts with its audit line, the link's with its own name. This run's part
+// runs from the link's last audit line (the first line without one) up to the next audit
+// line (another program's run, such as the conversion program that a writer starts) or to
+// the end of the file.
 struct statusrun {
   std::string path;
-  std::int64_t start = 0;
+  std::int64_t start = 0, end = 0;  // lines, 0-based, end not included
+  std::int64_t lines = 0;           // of the whole file
   std::string barstatus, baronmodel;
 };
 
+// The payload of an audit line, or nothing.
+std::optional<std::string_view> auditline(std::string_view line) {
+  if (line.size() < 2 || line[0] != statlibobj::statcode::editsymbol ||
+      line[1] != statlibobj::statcode::audit)
+    return std::nullopt;
+  return line.substr(2);
+}
+
 statusrun readstatus(const std::string& path) {
   (void)readablesize("status file", path);
-  statusrun r{path, 0, {}, {}};
+  statusrun r{path, 0, INT64_MAX, 0, {}, {}};
   std::int64_t n = 0;
   gcbaron::linereader f;
   if (const int rc = f.open(path); rc != 0)
     throw failure("status file " + path + ": cannot be read (" + std::strerror(rc) + ")");
   for (std::string_view line; f.next(line); ++n) {
-    if (line.size() >= 2 && line[0] == statlibobj::statcode::editsymbol &&
-        line[1] == statlibobj::statcode::audit) {
-      r = statusrun{path, n, {}, {}};
+    if (const std::optional<std::string_view> audit = auditline(line)) {
+      if (audit->starts_with(gcbaron::systemname)) {
+        r = statusrun{path, n, INT64_MAX, 0, {}, {}};
+      } else {
+        r.end = std::min(r.end, n);
+      }
+    } else if (n >= r.end) {
+      continue;
     } else if (const std::string_view code = baroncode(line, baronstatuslabel); !code.empty()) {
       r.barstatus = code;
     } else if (const std::string_view code = baroncode(line, baronmodellabel); !code.empty()) {
       r.baronmodel = code;
     }
   }
+  r.lines = n;
+  r.end = std::min(r.end, n);
   return r;
 }
 
 // ---- the dictionary ----
 
-// The dictionary of the run when the control file names one and its library is there;
-// nothing (with the reason in why) otherwise.
-std::unique_ptr<dctmdodef::tdctreader> loaddictionary(const std::string& path, std::string& why) {
+// The dictionary of the run when the control file names one that can be read, its library
+// is there and it names as many rows and columns as the records are; nothing (with the
+// reason in why) otherwise. As the link, the run is read without it.
+std::unique_ptr<dctmdodef::tdctreader> loaddictionary(const std::string& path, const solution& sol,
+                                                      std::string& why) {
   if (path.empty()) {
     why = "the control file names no dictionary";
     return nullptr;
   }
-  (void)readablesize("dictionary", path);
+  std::int64_t size = 0;
+  if (why = unreadable("dictionary", path, size); !why.empty()) return nullptr;
   q5rt::sstr msg;
   auto dict = std::make_unique<dctmdodef::tdctreader>(msg);
   if (!msg.empty()) {
     why = str(msg);
     return nullptr;
   }
-  if (dict->dctloadex(q5rt::sstr::cut(path), msg) != 0)
-    throw failure("dictionary " + path + ": cannot be read (" + str(msg) + ")");
+  if (dict->dctloadex(q5rt::sstr::cut(path), msg) != 0) {
+    why = "dictionary " + path + ": cannot be read (" + str(msg) + ")";
+    return nullptr;
+  }
+  const std::int64_t rows = dict->ddctnrows(), cols = dict->ddctncols();
+  if (rows != sol.rows || cols != sol.cols) {
+    why = "dictionary " + path + " names " + std::to_string(rows) + " rows and " +
+          std::to_string(cols) + " columns where the records are " + std::to_string(sol.rows) +
+          " rows and " + std::to_string(sol.cols) + " columns";
+    return nullptr;
+  }
   return dict;
 }
 
@@ -398,8 +519,8 @@ class printer {
       : limit_(limit), sol_(sol), st_(st) {}
 
   void summary() const {
-    std::printf("== summary (solution file %s, scratch layout %d)\n", sol_.path.c_str(),
-                zlmconf::fttype(sol_.filetype));
+    say("== summary (solution file " + sol_.path + ", scratch layout " +
+        std::to_string(zlmconf::fttype(sol_.filetype)) + ")");
     statusitem("solver status", item::solvestat, zlmspecs::solvestatustxt);
     statusitem("model status", item::modelstat, zlmspecs::modelstatustxt);
     if (!st_.barstatus.empty() || !st_.baronmodel.empty()) {
@@ -416,22 +537,17 @@ class printer {
     valueitem("solve time, seconds", sol_.find(true, item::solvetime));
     line("rows and columns",
          std::to_string(sol_.rows) + " rows, " + std::to_string(sol_.cols) + " columns");
-    for (const headtail& i : sol_.head) {
-      if (i.index > item::modelstat && i.index != item::solvetime && i.index != item::objective &&
-          i.index != item::objmarginals)
-        line("head item " + std::to_string(i.index), numbertext(i.value));
-    }
-    for (const headtail& i : sol_.tail) {
-      if (i.index != item::iterations && i.index != item::bound)
-        line("tail item " + std::to_string(i.index), numbertext(i.value));
-    }
+    unnamed();
   }
 
   void statusfile() const {
-    std::printf("== status file of this run (%s, from line %lld), as the listing shows it\n",
-                st_.path.c_str(), static_cast<long long>(st_.start + 1));
+    const std::string part =
+        st_.end == st_.lines && st_.start < st_.end
+            ? "from line " + std::to_string(st_.start + 1)
+            : "lines " + std::to_string(st_.start + 1) + " to " + std::to_string(st_.end);
+    say("== status file of this run (" + st_.path + ", " + part + "), as the listing shows it");
     std::int64_t listing = 0, notes = 0;
-    walkstatus(st_.path, st_.start, [&](statusline kind, std::string_view text) {
+    walkstatus(st_.path, st_.start, st_.end, [&](statusline kind, std::string_view text) {
       if (kind == statusline::note) return (void)++notes;
       if (++listing > limit_) return;
       if (kind == statusline::audit) return textline("[audit line] ", text, "");
@@ -440,28 +556,33 @@ class printer {
       textline("", text, baron ? "   <- BARON's own code, not the solution file's" : "");
     });
     more(listing, "lines of the listing");
-    if (notes == 0) return;
-    std::printf("-- the link's notes in the status file (not copied into the listing)\n");
-    std::int64_t n = 0;
-    walkstatus(st_.path, st_.start, [&](statusline kind, std::string_view text) {
-      if (kind == statusline::note && ++n <= limit_) textline("", text, "");
-    });
-    more(notes, "notes");
+    if (notes > 0) {
+      say("-- the link's notes in the status file (not copied into the listing)");
+      std::int64_t n = 0;
+      walkstatus(st_.path, st_.start, st_.end, [&](statusline kind, std::string_view text) {
+        if (kind == statusline::note && ++n <= limit_) textline("", text, "");
+      });
+      more(notes, "notes");
+    }
+    if (st_.end < st_.lines) {
+      say("-- lines " + std::to_string(st_.end + 1) + " to " + std::to_string(st_.lines) +
+          " of the status file are another program's run (from its audit line): not shown");
+    }
   }
 
   void records(dctmdodef::tdctreader* dict, const std::string& why) const {
-    std::printf("== rows and columns (solution file)\n");
+    say("== rows and columns (solution file)");
     if (!sol_.records) {
-      std::printf("  no row or column records: the model status reports no solution\n");
+      say("  no row or column records: the model status reports no solution");
       return;
     }
-    if (dict == nullptr) std::printf("  (rows and columns are numbered: %s)\n", why.c_str());
+    if (dict == nullptr) say("  (rows and columns are numbered: " + why + ")");
     const std::optional<double> flag = sol_.find(true, item::objmarginals);
-    std::printf("  objective rows carry marginals     %s (head item %d)\n",
-                flag == 1.0 ? "yes" : "no", item::objmarginals);
-    std::printf(
-        "  basis: 0 at lower bound, 1 at upper bound, 2 basic, 3 between bounds, not basic\n");
-    std::printf("  status: 0 normal, 1 not optimal, 2 infeasible, 3 unbounded\n");
+    line("objective rows carry marginals", std::string(flag == 1.0 ? "yes" : "no") +
+                                               " (head item " + std::to_string(item::objmarginals) +
+                                               ")");
+    say("  basis: " + legend(gdutils::basistexts));
+    say("  status: " + legend(gdutils::statustexts));
     solreader r(sol_);
     (void)r.items(true);
     for (std::int64_t k = 0; k < sol_.rows + sol_.cols; ++k) {
@@ -478,11 +599,20 @@ class printer {
   static std::string orunknown(const std::string& s) { return s.empty() ? "?" : s; }
 
   static void line(const std::string& what, const std::string& value) {
-    std::printf("  %-34s %s\n", what.c_str(), value.c_str());
+    say("  " + padded(what, 34) + " " + value);
   }
 
-  static void textline(const char* head, std::string_view text, const char* tail) {
-    std::printf("  %s%.*s%s\n", head, static_cast<int>(text.size()), text.data(), tail);
+  static void textline(std::string_view head, std::string_view text, std::string_view tail) {
+    say(str("  ").append(head).append(text).append(tail));
+  }
+
+  // "0 at lower bound, 1 at upper bound, ...": each code with its words.
+  template <std::size_t N>
+  static std::string legend(const std::array<std::string_view, N>& texts) {
+    std::string out;
+    for (std::size_t k = 0; k < N; ++k)
+      out.append(k == 0 ? "" : ", ").append(std::to_string(k)).append(" ").append(texts[k]);
+    return out;
   }
 
   template <typename Table>
@@ -496,25 +626,41 @@ class printer {
     line(what, v ? numbertext(*v) : "not written");
   }
 
-  // The gap as the link's gap report computes it: absolute when both numbers are ordinary,
-  // relative when they are equal or of one sign.
+  // The items that the file's description gives no name: one line, each by its number.
+  void unnamed() const {
+    std::string items;
+    const auto add = [&items](const char* part, const headtail& i) {
+      items.append(items.empty() ? "" : ", ")
+          .append(part)
+          .append(std::to_string(i.index))
+          .append(" = ")
+          .append(numbertext(i.value));
+    };
+    for (const headtail& i : sol_.head) {
+      if (i.index != item::solvestat && i.index != item::modelstat && i.index != item::solvetime &&
+          i.index != item::objective && i.index != item::objmarginals)
+        add("head item ", i);
+    }
+    for (const headtail& i : sol_.tail) {
+      if (i.index != item::iterations && i.index != item::bound) add("tail item ", i);
+    }
+    if (!items.empty()) line("items without a name", items);
+  }
+
+  // The gap as the link's gap report computes it, when both numbers are ordinary.
   static std::string gaptext(std::optional<double> objective, std::optional<double> bound) {
     if (!objective || !bound || special(*objective) || special(*bound)) return "not known";
-    const double absolute = std::fabs(*objective - *bound);
-    std::string relative = "not known (objective and bound of different signs)";
-    if (absolute == 0) {
-      relative = "0";
-    } else if (*objective * *bound >= 0) {
-      relative =
-          str(strutilx::dbltostr(absolute / std::max(std::fabs(*objective), std::fabs(*bound))));
-    }
-    return "absolute " + str(strutilx::dbltostr(absolute)) + ", relative " + relative;
+    const double relative = gcbaron::relativegap(*objective, *bound);
+    return "absolute " + str(strutilx::dbltostr(gcbaron::absolutegap(*objective, *bound))) +
+           ", relative " +
+           (relative == zlmspecs::valna ? "not known (objective and bound of different signs)"
+                                        : str(strutilx::dbltostr(relative)));
   }
 
   void more(std::int64_t count, const char* what) const {
     if (count <= limit_) return;
-    std::printf("  ... %lld more %s not shown (the first %lld are): outcome --all prints all\n",
-                static_cast<long long>(count - limit_), what, static_cast<long long>(limit_));
+    say("  ... " + std::to_string(count - limit_) + " more " + what + " not shown (the first " +
+        std::to_string(limit_) + " are): outcome --all prints all");
   }
 
   static void print(bool isrow, std::int64_t index, dctmdodef::tdctreader* dict,
@@ -522,10 +668,11 @@ class printer {
     const char* kind = isrow ? "row" : "column";
     std::string name;
     if (dict != nullptr)
-      name = str(gcbaron::dictname(*dict, isrow, static_cast<std::int32_t>(index + 1)));
+      name = escaped(gcbaron::dictname(*dict, isrow, static_cast<std::int32_t>(index + 1)).view());
     if (name.empty()) name = std::string(kind) + " " + std::to_string(index + 1);
-    std::printf("  %-6s %-4s level %-18s marginal %-18s basis %d  status %d\n", kind, name.c_str(),
-                numbertext(r.level).c_str(), numbertext(r.marginal).c_str(), r.basis, r.status);
+    say("  " + padded(kind, 6) + " " + padded(name, 4) + " level " +
+        padded(numbertext(r.level), 18) + " marginal " + padded(numbertext(r.marginal), 18) +
+        " basis " + std::to_string(r.basis) + "  status " + std::to_string(r.status));
   }
 
   std::int64_t limit_;
@@ -533,13 +680,17 @@ class printer {
   const statusrun& st_;
 };
 
+constexpr std::string_view usage = "usage: outcome [--all] <control file | run folder>";
+
 int run(int argc, char** argv) {
   const bool all = argc == 3 && std::string_view(argv[1]) == "--all";
-  if (argc != 2 && !all) {
-    std::printf("usage: outcome [--all] <control file | run folder>\n");
+  const char* name = argc == 2 ? argv[1] : all ? argv[2] : nullptr;
+  // An option in place of the name (-h, --help, a lone --all) asks for the usage.
+  if (name == nullptr || name[0] == '-') {
+    say(usage);
     return 2;
   }
-  const fs::path absolute = fs::absolute(controlfileof(argv[argc - 1]));
+  const fs::path absolute = fs::absolute(controlfileof(name));
   q5rt::sstr msg;
   if (!gcload::loadcontrol(absolute.string(), msg))
     throw failure("control file " + absolute.string() + ": " + str(msg));
@@ -551,26 +702,23 @@ int run(int argc, char** argv) {
     }
   }
   // Relative names in the control file are the run's: taken from the control file's folder.
-  for (q5rt::sstr* name : {&m.statfile, &m.solfile, &m.logfile, &m.dictfile}) {
-    if (!name->empty() && fs::path(name->view()).is_relative())
-      name->assign_cut((absolute.parent_path() / name->view()).string());
-  }
+  for (q5rt::sstr* file : {&m.statfile, &m.solfile, &m.logfile, &m.dictfile})
+    file->assign_cut(runfile(absolute, file->view()));
   // Everything is read and checked before the first line is printed.
   const solution sol = readsolution(m);
   const statusrun st = readstatus(str(m.statfile));
   std::string why;
-  const std::unique_ptr<dctmdodef::tdctreader> dict = loaddictionary(str(m.dictfile), why);
+  const std::unique_ptr<dctmdodef::tdctreader> dict = loaddictionary(str(m.dictfile), sol, why);
 
-  std::printf("== outcome of the run of %s\n", absolute.c_str());
+  say("== outcome of the run of " + absolute.string());
   const printer p(all ? INT64_MAX : shown, sol, st);
   p.summary();
   p.statusfile();
   p.records(dict.get(), why);
   if (m.logfile.empty()) {
-    std::printf("== log: none named in the control file\n");
+    say("== log: none named in the control file");
   } else {
-    std::printf("== log: %s (the link's lines, BARON's own output between them)\n",
-                str(m.logfile).c_str());
+    say("== log: " + str(m.logfile) + " (the link's lines, BARON's own output between them)");
   }
   return 0;
 }
@@ -582,7 +730,7 @@ int main(int argc, char** argv) {
     q5rt::run_startups();
     return run(argc, argv);
   } catch (const std::exception& e) {
-    std::printf("*** outcome: %s\n", e.what());
+    say(std::string("*** outcome: ") + e.what());
     return 1;
   }
 }

@@ -1,4 +1,5 @@
-// The tokens of BARON's tim line and the line reader of its result files.
+// The tokens of BARON's tim line, the line reader of its result files and the gap report's
+// gaps.
 #include "baron/gcbaron_resultkit.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "instance/zlmspecs.h"
 #include "support/testutil.h"
 
 namespace {
@@ -245,6 +247,30 @@ TEST(ResultTokens, BaronReal) {
       EXPECT_EQ(v, r.value);
     }
     EXPECT_TRUE(std::isfinite(v)) << "no infinity is left behind";
+  }
+}
+
+// The gaps of the gap report, which outcome prints too.
+TEST(ResultTokens, Gaps) {
+  constexpr double na = zlmspecs::valna;
+  struct row {
+    double zub, zlbest, absolute, relative;
+    const char* why;
+  };
+  const row rows[] = {
+      {10, 8, 2, 0.2, "one sign: over the larger magnitude"},
+      {-8, -10, 2, 0.2, "both negative"},
+      {0, 0, 0, 0, "equal at zero"},
+      {0.5, -1e51, 1e51, na, "different signs: no relative gap"},
+      {0, -2, 2, 1, "zero and a number are of one sign"},
+      {na, 3, na, na, "no objective"},
+      {3, na, na, na, "no bound"},
+      {na, na, na, 0, "both missing are equal: relative 0, as the report has it"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    EXPECT_EQ(gcbaron::absolutegap(r.zub, r.zlbest), r.absolute);
+    EXPECT_EQ(gcbaron::relativegap(r.zub, r.zlbest), r.relative);
   }
 }
 

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/statlibobj.h"
@@ -55,8 +57,13 @@ TEST(Outcome, RefusesWhatNamesNoRun) {
     const char* why;
   };
   const std::string outdir = fixture("");
+  const std::string usage = "usage: outcome [--all] <control file | run folder>\n";
   const std::vector<row> rows = {
-      {{}, 2, "usage: outcome [--all] <control file | run folder>\n", "no argument"},
+      {{}, 2, usage, "no argument"},
+      {{"-h"}, 2, usage, "-h asks for the usage, not for a control file of that name"},
+      {{"--help"}, 2, usage, "--help"},
+      {{"--all"}, 2, usage, "a lone --all"},
+      {{"--all", "--all"}, 2, usage, "an option in the place of the name"},
       {{outdir},
        1,
        "*** outcome: no control file (*.ctl) in " + outdir + "\n",
@@ -70,7 +77,7 @@ TEST(Outcome, RefusesWhatNamesNoRun) {
     SCOPED_TRACE(r.why);
     const testutil::run_result run = testutil::run_program(OUTCOME_PATH, r.args);
     EXPECT_EQ(run.exit_code, r.exit_code);
-    EXPECT_EQ(run.out.substr(0, r.out.size()), r.out);
+    EXPECT_EQ(run.out.substr(0, r.exit_code == 2 ? std::string::npos : r.out.size()), r.out);
   }
 }
 
@@ -156,6 +163,11 @@ TEST(Outcome, DamagedRunsStopWithTheirLineAndPrintNoRecord) {
   const auto sol = [](const std::string& bytes) {
     return [bytes](const runcopy& c) { testutil::write_file(c.file("model.sol"), bytes); };
   };
+  // The text run's solution file with an item after the head's item 6.
+  const auto afteritem6 = [](const std::string& item) {
+    std::string text = testutil::read_file(fixture("text/model.sol"));
+    return text.insert(text.find("\n6 0\n") + 5, item + "\n");
+  };
   const row rows[] = {
       {"text", ctl(rowsline, "-5 0 0 0 0 1 0 1 0 0 0 0"), "declares -5 rows: a count below 0",
        "negative rows: once printed the rows' records as columns"},
@@ -185,6 +197,12 @@ TEST(Outcome, DamagedRunsStopWithTheirLineAndPrintNoRecord) {
        "more follows the tail's ending item", "a record behind the tail"},
       {"text", sol("1 2\n2 7\n42 1\n0 0\n"), "holds item 42", "an item no writer writes"},
       {"text", sol("1 2\n0 0\n0 0\n"), "no solver status and model status", "no status pair"},
+      {"text", sol(afteritem6("7 5")), "the head holds item 7, an item the link never writes",
+       "head item 7: the writer writes 1 to 6 and 9"},
+      {"text", sol(afteritem6("8 4")), "the head holds item 8, an item the link never writes",
+       "head item 8"},
+      {"text", sol(afteritem6("10 5")), "the head holds item 10, an item the link never writes",
+       "head item 10"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
@@ -194,8 +212,22 @@ TEST(Outcome, DamagedRunsStopWithTheirLineAndPrintNoRecord) {
   }
 }
 
-// Each file that the control file names, missing or no regular file: refused at once, the
-// reason in words, never a wait on a pipe.
+// A run read without its dictionary: exit code 0, the summary, one line that says why the
+// names are missing (it starts with why), and every record by its number.
+void expectnumbered(const testutil::run_result& run, const std::string& why) {
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_NE(run.out.find("== summary"), std::string::npos) << run.out;
+  const std::string line = "  (rows and columns are numbered: " + why;
+  const std::size_t at = run.out.find(line);
+  EXPECT_NE(at, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("numbered", at + line.size()), std::string::npos) << "said once";
+  for (const char* record : {"  row    row 1 level 3 ", "  column column 2 level 0.5 "})
+    EXPECT_NE(run.out.find(record), std::string::npos) << record << run.out;
+}
+
+// Each file that the control file names, missing or no regular file: the solution file and
+// the status file are refused at once, the reason in words, never a wait on a pipe; without
+// its dictionary the run is read all the same (the link too runs on), its records numbered.
 TEST(Outcome, FilesThatAreNoFilesAreRefusedWithoutWaiting) {
   struct kind {
     const char* what;
@@ -217,12 +249,17 @@ TEST(Outcome, FilesThatAreNoFilesAreRefusedWithoutWaiting) {
       const runcopy c("text");
       c.replace(name, k.make);
       const testutil::run_result run = c.run();
-      expectrefused(run, what + c.file(name) + k.line);
+      if (std::string(name) == "model.dct") {
+        expectnumbered(run, what + c.file(name) + k.line + ")\n");
+      } else {
+        expectrefused(run, what + c.file(name) + k.line);
+      }
     }
   }
 }
 
-// A device node made in the test's own folder (the null device's numbers): refused as well.
+// A device node made in the test's own folder (the null device's numbers): refused as well,
+// as a dictionary not read.
 TEST(Outcome, DeviceNodesAreRefused) {
   for (const char* name : {"model.sol", "model.sta", "model.dct"}) {
     SCOPED_TRACE(name);
@@ -230,12 +267,42 @@ TEST(Outcome, DeviceNodesAreRefused) {
     fs::remove(c.file(name));
     if (::mknod(c.file(name).c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
       GTEST_SKIP() << "mknod is not allowed here: " << std::strerror(errno);
-    expectrefused(c.run(), c.file(name) + ": a pipe, device or socket, not a file");
+    const std::string line = c.file(name) + ": a pipe, device or socket, not a file";
+    if (std::string(name) == "model.dct") {
+      expectnumbered(c.run(), "dictionary " + line + ")\n");
+    } else {
+      expectrefused(c.run(), line);
+    }
+  }
+}
+
+// A dictionary that cannot name the records: its library refuses it, or it names other
+// counts of rows and columns than the records (no number under a name not its own).
+TEST(Outcome, DictionariesThatCannotNameTheRecordsLeaveThemNumbered) {
+  struct row {
+    const char* dictionary;
+    std::string why;  // behind "dictionary <path>"
+    const char* what;
+  };
+  const std::string whole = testutil::read_file(fixture("text/model.dct"));
+  const std::string lastcolumn = "col ship 'plant a'\n";
+  const std::string fewer = whole.substr(0, whole.find(lastcolumn));
+  const row rows[] = {
+      {"no dictionary at all\n", ": cannot be read (", "not a dictionary"},
+      {fewer.c_str(), " names 2 rows and 1 columns where the records are 2 rows and 2 columns)\n",
+       "fewer names than the records"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const runcopy c("text");
+    testutil::write_file(c.file("model.dct"), r.dictionary);
+    expectnumbered(c.run(), "dictionary " + c.file("model.dct") + r.why);
   }
 }
 
 // Every cut of the solution file before its last line end stops the read where it was cut:
-// the text layout at every byte, the binary layout (one 800-byte record) at a few.
+// the text layout at every byte, the binary layout (one 800-byte record) at a few, which say
+// "cut" too (the text layout's first line cut inside is no solution file's).
 TEST(Outcome, CutSolutionFilesStopWhereTheyWereCut) {
   for (const char* name : {"text", "binary"}) {
     const std::string whole = testutil::read_file(fixture(name) + "/model.sol");
@@ -251,7 +318,7 @@ TEST(Outcome, CutSolutionFilesStopWhereTheyWereCut) {
       const testutil::run_result run = c.run();
       expectrefused(run, "solution file " + c.file("model.sol") + ": ");
       const bool cut = run.out.find(": cut ") != std::string::npos ||
-                       run.out.find("not a solution file") != std::string::npos;
+                       (text && run.out.find("not a solution file") != std::string::npos);
       EXPECT_TRUE(cut) << run.out;
     }
   }
@@ -368,6 +435,131 @@ TEST(Outcome, LargeModelsShowTheSummaryFirstAndCutTheRecords) {
   EXPECT_EQ(all.exit_code, 0);
   EXPECT_NE(all.out.find("  row    row 100000 level 1.5"), std::string::npos);
   EXPECT_EQ(all.out.find("more rows not shown"), std::string::npos);
+}
+
+// A run folder with other control files than the run's: the one whose status file and
+// solution file the folder holds is the run's (a hessian control file is no control file);
+// when none or more than one is, the candidates are named.
+TEST(Outcome, FindsTheRunsControlFileAmongOthers) {
+  const std::string model = testutil::read_file(fixture("text/model.ctl"));
+  std::string elsewhere = model;
+  testutil::set_line(elsewhere, 22, "another.sol");
+  const std::string hessian =
+      "2 equnum\n3 varnum\n0 algfiletype\n4 nlcode\n0 nlcon\n4 maxsingle\n1 nlequs\nhess.scr\n";
+  struct row {
+    std::vector<std::pair<std::string, std::string>> others;  // name, contents
+    const char* candidates;                                   // empty: the run is read
+    const char* why;
+  };
+  const row rows[] = {
+      {{{"hess.ctl", hessian}}, "", "the hessian control file of HessCtrlName hess.ctl"},
+      {{{"copy.ctl", elsewhere}}, "", "a control file whose solution file is not there"},
+      {{{"copy.ctl", model}}, "copy.ctl, model.ctl", "two control files of the folder's files"},
+      {{{"hess.ctl", hessian}, {"copy.ctl", model}},
+       "copy.ctl, hess.ctl, model.ctl",
+       "two of the folder's files and the hessian one"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const runcopy c("text");
+    for (const auto& [name, contents] : r.others) testutil::write_file(c.file(name), contents);
+    const testutil::run_result run = c.run();
+    if (*r.candidates == 0) {
+      EXPECT_EQ(run.exit_code, 0) << run.out;
+      EXPECT_EQ(run.out.rfind("== outcome of the run of " + c.file("model.ctl") + "\n", 0), 0u)
+          << run.out;
+    } else {
+      expectrefused(run, "more than one control file (*.ctl) in " + c.dir.path().string() + ": " +
+                             r.candidates +
+                             "; not one alone names a status file and a solution file that "
+                             "the folder holds: name one\n");
+    }
+  }
+}
+
+// Control bytes (ESC and the others below 0x20, and 0x7f) in a dictionary name, a line of the
+// status file and a file name reach the terminal as \xHH: the output holds no control byte
+// but its line ends.
+TEST(Outcome, ControlBytesArePrintedEscaped) {
+  const runcopy c("text");
+  std::string dct = testutil::read_file(c.file("model.dct"));
+  for (std::size_t at = dct.find("north"); at != std::string::npos; at = dct.find("north", at + 1))
+    dct.insert(at + 5, "\x1b[2J\x7f");
+  testutil::write_file(c.file("model.dct"), dct);
+  testutil::write_file(c.file("model.sta"),
+                       testutil::read_file(c.file("model.sta")) + "=Cring\x07 tab\t end\n");
+  c.controlline(23, "model\x1b]0;title\x07.log");
+  const testutil::run_result run = c.run();
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  for (const char* shown :
+       {"  row    cap(north\\x1b[2J\\x7f) level 3 ", "  ring\\x07 tab\\x09 end\n",
+        "model\\x1b]0;title\\x07.log (the link's lines"})
+    EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
+  for (const char b : run.out) {
+    const auto u = static_cast<unsigned char>(b);
+    ASSERT_FALSE((u < 0x20 && b != '\n') || u == 0x7f) << "control byte " << int{u} << run.out;
+  }
+}
+
+// Another program's run appended to the status file, with its own audit line (such as the
+// conversion program that a writer starts), is not this run's: not shown, its BARON codes
+// not taken; one line says where it stands.
+TEST(Outcome, AnotherProgramsRunInTheStatusFileIsNotShown) {
+  const runcopy c("text");
+  const std::string sta = testutil::read_file(c.file("model.sta"));
+  const auto lines = std::count(sta.begin(), sta.end(), '\n');
+  testutil::write_file(c.file("model.sta"), sta +
+                                                "=0Zolm/CONVERT    26.1.0 b87dae82 Dec 12, 2026\n"
+                                                "=Cthe conversion's line\n  Barstatus:  9\n");
+  const testutil::run_result run = c.run();
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(run.out.find("CONVERT"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("the conversion's line"), std::string::npos) << run.out;
+  for (const std::string& line :
+       {std::string("BARON's own codes                  Barstatus 3, Model status 4 "),
+        "== status file of this run (" + c.file("model.sta") + ", lines 1 to " +
+            std::to_string(lines) + "), as the listing shows it\n",
+        "-- lines " + std::to_string(lines + 1) + " to " + std::to_string(lines + 3) +
+            " of the status file are another program's run (from its audit line): not shown\n"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+}
+
+// The project's own runs as a user makes them: every case folder of the fixtures run by the
+// link with the example's system folder (they name a dictionary that they do not hold; the
+// link runs on), then read: the summary, and the records by number under the dictionary's
+// line. A run that stopped early (its status file cannot be opened) leaves no solution file.
+TEST(Outcome, ReadsEveryFixtureRunWithoutItsDictionary) {
+  const fs::path top = testutil::source_dir() + "/tests/e2e/fixtures";
+  int runs = 0, withrecords = 0;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(top)) {
+    const fs::path folder = e.path().parent_path();
+    if (e.path().filename() != "model.ctl" || *folder.lexically_relative(top).begin() == "outcome")
+      continue;
+    SCOPED_TRACE(folder.string());
+    testutil::tempdir dir;
+    fs::copy(folder, dir.path(), fs::copy_options::recursive);
+    fs::copy(testutil::source_dir() + "/examples/sysdir", dir.path() / "sysdir",
+             fs::copy_options::recursive);
+    const testutil::run_result link = testutil::run_program(
+        testutil::baronlink_path(), {"model.ctl"}, dir.path().string(), testutil::standinenv());
+    const testutil::run_result run = testutil::run_program_within(
+        20, OUTCOME_PATH, {dir.path().string()}, "", testutil::standinenv());
+    ++runs;
+    if (link.exit_code != 0) {
+      expectrefused(run, "solution file " + dir.file("model.sol") + ": missing");
+      continue;
+    }
+    if (run.out.find("  no row or column records: the model status reports no solution\n") !=
+        std::string::npos) {
+      EXPECT_EQ(run.exit_code, 0) << run.out;
+      continue;
+    }
+    ++withrecords;
+    expectnumbered(
+        run, "dictionary " + dir.file("model.dct") + ": missing (No such file or directory))\n");
+  }
+  EXPECT_GE(runs, 14);
+  EXPECT_GE(withrecords, 5) << "layout0 to layout3 and extfunc report their records";
 }
 
 }  // namespace

@@ -58,10 +58,6 @@ TEST(ScratchCopy, ACopyRunsFromAnyFolderAndWritesOnlyIntoItsOwn) {
 TEST(ScratchCopy, OutcomeReadsADataExchangeRunCleanly) {
   const copyfolders f;
   const fs::path &in = f.in, &out = f.out;
-  // No dictionary: the fixture names one it does not hold, which outcome refuses.
-  std::string control = testutil::read_file((in / "model.ctl").string());
-  testutil::set_line(control, 24, "");
-  testutil::write_file((in / "model.ctl").string(), control);
   const testutil::run_result made = testutil::run_program(
       SCRATCHCOPY_PATH, {"model.ctl", "5", "../out"}, in.string(), testutil::standinenv());
   ASSERT_EQ(made.exit_code, 0) << made.out;

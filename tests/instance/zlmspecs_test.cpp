@@ -68,32 +68,6 @@ TEST(ZlmspecsOldNewVal, ConvertsOlderEncoding) {
   }
 }
 
-TEST(ZlmspecsTables, StatusTextsAndFlagsLineUp) {
-  EXPECT_EQ(zlmspecs::solvestatustxt[1], "1 Normal Completion");
-  EXPECT_EQ(zlmspecs::solvestatustxt[13], "13 System Failure");
-  EXPECT_EQ(zlmspecs::modelstatustxt[19], "19 Infeasible - No Solution");
-  EXPECT_TRUE(zlmspecs::solvestatustxt[7].empty());
-  EXPECT_TRUE(zlmspecs::modelstatustxt[11].empty());
-  // Every text starts with its own number.
-  const auto numbered = [](auto& table) {
-    for (std::size_t i = 1; i < table.size(); ++i) {
-      if (table[i].empty()) continue;
-      EXPECT_EQ(table[i].substr(0, table[i].find(' ')), std::to_string(i));
-    }
-  };
-  numbered(zlmspecs::modelstatustxt);
-  numbered(zlmspecs::solvestatustxt);
-
-  std::string solution;
-  for (int i = 1; i <= 19; ++i) solution += zlmspecs::modelsolution[i] ? '1' : '0';
-  EXPECT_EQ(solution, "1111111110000011100");
-  EXPECT_EQ(zlmspecs::modeltrigger[12] + zlmspecs::modeltrigger[13], 2);
-  EXPECT_EQ(zlmspecs::modeltrigger[11], 0);
-  EXPECT_EQ(zlmspecs::solvetrigger[7], 0);
-  EXPECT_EQ(zlmspecs::solvetrigger[10] + zlmspecs::solvetrigger[11] + zlmspecs::solvetrigger[13],
-            3);
-}
-
 // Each status name stands for the text of its number: the name is the text's words.
 TEST(ZlmspecsTables, StatusNamesAndTheirTexts) {
   using s = zlmspecs::solvestatus;
@@ -210,11 +184,6 @@ TEST(ZlmspecsTables, EveryTextWordForWord) {
     SCOPED_TRACE(r.why);
     EXPECT_EQ(r.got, r.expected);
   }
-  std::string modeltrigger, solvetrigger;
-  for (int i = 1; i <= 19; ++i) modeltrigger += zlmspecs::modeltrigger[i] ? '1' : '0';
-  for (int i = 1; i <= 13; ++i) solvetrigger += zlmspecs::solvetrigger[i] ? '1' : '0';
-  EXPECT_EQ(modeltrigger, "0000000000011000000");
-  EXPECT_EQ(solvetrigger, "0000000001101");
 }
 
 }  // namespace
