@@ -73,7 +73,7 @@ class reslines {
     for (int k = 0; k < n; ++k) {
       std::string_view line;
       if (f_.next(line)) {
-        head_.emplace_back(line);
+        head_.push_back({std::string(line), f_.ended()});
       } else {
         line = {};
       }
@@ -85,14 +85,17 @@ class reslines {
   bool next(std::string_view& line) {
     if (again_) {
       again_ = false;
-      line = kept_;
+      line = kept_.text;
+      ended_ = kept_.ended;
       return true;
     }
     if (at_ < head_.size()) {
-      line = head_[at_++];
+      line = head_[at_].text;
+      ended_ = head_[at_++].ended;
       return true;
     }
     if (!failed_ && !f_.next(line)) failed_ = true;
+    ended_ = f_.ended();
     return !failed_;
   }
   bool skip(std::int64_t n) {
@@ -102,20 +105,28 @@ class reslines {
     }
     return true;
   }
-  // The next read gives line again (a line read ahead that another step reads).
+  // The next read gives line, the one last read, again (a line read ahead that another
+  // step reads).
   void putback(std::string_view line) {
-    kept_.assign(line);
+    kept_ = {std::string(line), ended_};
     again_ = true;
   }
   [[nodiscard]] bool failed() const { return failed_; }
+  // The line last given came with its line end (see linereader::ended).
+  [[nodiscard]] bool ended() const { return ended_; }
 
  private:
+  struct kept {
+    std::string text;
+    bool ended = true;
+  };
   linereader& f_;
-  std::vector<std::string> head_;
+  std::vector<kept> head_;
   std::size_t at_ = 0;
-  std::string kept_;
+  kept kept_;
   bool again_ = false;
   bool failed_ = false;
+  bool ended_ = true;
 };
 
 class resreader {
@@ -235,9 +246,11 @@ class resreader {
 
   // ---- the best-solution block ----
   // Its values in the file's order: a column and its level, or column 0 and the value of
-  // the objective line.
+  // the objective line; and what shows that the block was not read whole.
   struct blockpoint {
     std::vector<std::pair<std::int32_t, double>> values;
+    bool cut = false;       // a line of text without its line end: the file ends inside it
+    bool trailing = false;  // text after the objective line, BARON's last line of the block
     [[nodiscard]] std::optional<double> objective() const {
       std::optional<double> v;
       for (const auto& [c, level] : values) {
@@ -274,6 +287,8 @@ class resreader {
       }
       std::string_view line = q5rt::trim(copy.view());
       if (line.empty()) continue;
+      p.cut = p.cut || !lines_.ended();
+      p.trailing = p.trailing || closed;
       if (line.starts_with(objectivelabel)) {
         closed = true;
         const std::string_view text = q5rt::trim(line.substr(objectivelabel.size()));
@@ -374,11 +389,15 @@ class resreader {
     result_.zub = *p.objective();
   }
 
-  // The block gives a number for every column BARON was given and for the objective.
+  // The block gives one number for every column BARON was given and one for the objective,
+  // the objective line last, every line with its line end.
   bool whole(const blockpoint& p) const {
-    if (!p.objective()) return false;
+    if (!p.objective() || p.cut || p.trailing) return false;
     std::vector<bool> given(static_cast<std::size_t>(m_.cols) + 1);
-    for (const auto& [c, v] : p.values) given[static_cast<std::size_t>(c)] = true;
+    for (const auto& [c, v] : p.values) {
+      if (given[static_cast<std::size_t>(c)]) return false;  // a column named twice
+      given[static_cast<std::size_t>(c)] = true;
+    }
     for (std::int32_t i = 0; i < state.baronvarseq; ++i) {
       if (!given[static_cast<std::size_t>(state.baronvartozolm[static_cast<std::size_t>(i)])])
         return false;

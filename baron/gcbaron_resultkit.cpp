@@ -65,6 +65,7 @@ void linereader::settext(std::string text, std::int64_t limit) {
   used_ = 0;
   limit_ = limit;
   failed_ = toolarge_ = false;
+  ended_ = true;
   readerror_ = 0;
 }
 
@@ -129,6 +130,7 @@ bool linereader::next(std::string_view& line) {
   length += static_cast<std::int64_t>(lineend - pos_) + (nl != nullptr ? 1 : 0);
   if (used_ + length > limit_) return stop(true);
   used_ += length;
+  ended_ = nl != nullptr;
   line = longline ? std::string_view(long_) : std::string_view(buf_.data() + pos_, lineend - pos_);
   pos_ = nl != nullptr ? lineend + 1 : end_;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

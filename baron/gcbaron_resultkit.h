@@ -129,6 +129,9 @@ class linereader {
   bool next(std::string_view& line);
   // Skips n lines; false when the text ended first.
   bool skip(std::int64_t n);
+  // The line last read ended with its line end: false only for a last line that the text
+  // ends without one (a file cut inside its last line looks like that).
+  [[nodiscard]] bool ended() const { return ended_; }
   [[nodiscard]] bool failed() const { return failed_; }
   // Why the reading stopped before the end of the file: the limit, or the system's error
   // number of a failed read (0: none).
@@ -149,6 +152,7 @@ class linereader {
   std::int64_t used_ = 0;          // bytes of the lines read so far, line ends included
   std::int64_t limit_ = nolimit;
   bool failed_ = false, toolarge_ = false;
+  bool ended_ = true;
   int readerror_ = 0;
 };
 

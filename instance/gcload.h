@@ -32,6 +32,24 @@ inline constexpr std::int32_t loadmatrixfailed = 2;  // matrix file not opened o
 inline constexpr std::int32_t loadbadsizes = 3;      // counts of the control file unusable
 inline constexpr std::int32_t loadnomemory = 4;      // the model does not fit into memory
 
+// What a result of loaddata says, for a line of the caller's own ("" for loadok).
+[[nodiscard]] constexpr std::string_view loadresulttext(std::int32_t rc) {
+  switch (rc) {
+    case loadok:
+      return "";
+    case loadinstrfailed:
+      return "the instruction file could not be opened or read";
+    case loadmatrixfailed:
+      return "the matrix file could not be opened or read";
+    case loadbadsizes:
+      return "the control file's counts cannot be used";
+    case loadnomemory:
+      return "the model does not fit into memory";
+    default:
+      return "the load failed";
+  }
+}
+
 // Loads the model instance from the instruction-code and matrix files that the control
 // file names into gcdata::mymodel (loadmodel: into any record). Presets solver and model
 // status 13/13 and the solution information to NA. Every count, row, column, pool entry

@@ -9,7 +9,7 @@
 // line writer at width 79, indent 3. Style N is one of the algebraic text's syntaxes 0 to
 // 14: 2 BARON's input file, 0 the dump file, the others further output syntaxes (README).
 // Tree messages go to standard output. Exit code 0; 1 for a bad command line (a style that
-// is not a number 0 to 14 is named) or a control file that cannot be loaded.
+// is not a number 0 to 14 is named) or a control file or model that cannot be loaded.
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -21,7 +21,6 @@
 #include "frame/q5text.h"
 #include "frame/strutilx_numbers.h"
 #include "instance/gcdata.h"
-#include "instance/gcload.h"
 #include "support/toolmain.h"
 
 namespace {
@@ -69,8 +68,7 @@ int run(int argc, char** argv) {
     writeline(usage);
     return 1;
   }
-  if (!toolmain::loadcontrol(argv[1])) return 1;
-  (void)gcload::loaddata();
+  if (!toolmain::loadmodel(argv[1])) return 1;
   q5rt::textfile& out = q5rt::output();
   gcutil::gcheader(out, "//  ");
   liutil::liset(out, 79, 3);

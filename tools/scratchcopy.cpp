@@ -19,7 +19,6 @@
 #include "frame/q5rt.h"
 #include "frame/q5text.h"
 #include "instance/gcdata.h"
-#include "instance/gcload.h"
 #include "instance/gdutils.h"
 #include "support/scratchwrite.h"
 #include "support/toolmain.h"
@@ -52,9 +51,7 @@ int run(int argc, char** argv) {
   const std::int32_t layout = argv[2][0] - '0';
   namespace fs = std::filesystem;
   const std::string out = fs::weakly_canonical(fs::absolute(argv[3])).string() + "/";
-  q5rt::sstr msg;
-  if (!gcload::loadcontrol(argv[1], msg)) return failed(q5rt::concat("control file: ", msg));
-  if (gcload::loaddata() != gcload::loadok) return failed("the model could not be loaded");
+  if (!toolmain::loadmodel(argv[1])) return 1;
   const gcdata::tmodel& m = gcdata::mymodel;
   const std::int32_t filetype = scratchwrite::withlayout(m.filetype, layout);
   const std::string mat = layout == 5 ? "model.vrk" : "model.mat";
@@ -65,6 +62,7 @@ int run(int argc, char** argv) {
   }
   gdutils::tcontrolrec rec;
   rec.strs[0].assign_cut(argv[1]);
+  q5rt::sstr msg;
   q5rt::sstr tablemsg;
   zlmconf::tzlmconf table(tablemsg);
   if (!gdutils::screadcontrol(rec, msg, table)) return failed(q5rt::concat("control file: ", msg));

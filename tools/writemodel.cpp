@@ -7,7 +7,7 @@
 // lists on standard output; the out file is not used), convert (the conversion program's
 // run). The instance is loaded as baronlink loads it, with the log and the status file
 // that the control file names. Exit code 0 when the writer succeeded; 1 with a message for
-// a bad command line, a control file that cannot be loaded or a writer that failed.
+// a bad command line, a control file or model that cannot be loaded or a writer that failed.
 #include <cstdint>
 #include <string_view>
 
@@ -16,7 +16,6 @@
 #include "frame/q5text.h"
 #include "frame/strutilx_numbers.h"
 #include "instance/gcdata.h"
-#include "instance/gcload.h"
 #include "support/toolmain.h"
 
 namespace {
@@ -68,14 +67,14 @@ int run(int argc, char** argv) {
   if (!toolmain::loadcontrol(argv[1])) return 1;
   gcdata::gcopenlog();
   gcdata::gcopenstat();
-  (void)gcload::loaddata();
-  const int rc = write(argv[2], argv[3]);
+  const bool loaded = toolmain::loaddata(argv[1]);
+  const int rc = loaded ? write(argv[2], argv[3]) : 0;
   if (rc != 0)
     writeline(
         q5rt::concat("*** writemodel: ", argv[2], " failed, rc=", strutilx::inttostrw(rc, 0)));
   gcdata::gcclosestat();
   gcdata::gccloselog();
-  return rc == 0 ? 0 : 1;
+  return loaded && rc == 0 ? 0 : 1;
 }
 
 }  // namespace

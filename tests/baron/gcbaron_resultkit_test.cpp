@@ -80,9 +80,20 @@ std::vector<std::string> expectedlines(const std::string& text) {
   return lines;
 }
 
-std::vector<std::string> readall(gcbaron::linereader& f) {
+// Whether each line comes with its line end: every one but a last line that the text ends
+// without one.
+std::vector<bool> expectedends(const std::string& text) {
+  std::vector<bool> ends(expectedlines(text).size(), true);
+  if (!text.empty() && text.back() != '\n') ends.back() = false;
+  return ends;
+}
+
+std::vector<std::string> readall(gcbaron::linereader& f, std::vector<bool>* ends = nullptr) {
   std::vector<std::string> lines;
-  for (std::string_view line; f.next(line);) lines.emplace_back(line);
+  for (std::string_view line; f.next(line);) {
+    lines.emplace_back(line);
+    if (ends != nullptr) ends->push_back(f.ended());
+  }
   return lines;
 }
 
@@ -139,7 +150,9 @@ TEST(ResultTokens, LineReaderFromAFile) {
     testutil::write_file(dir.file("res.scr"), r.text);
     gcbaron::linereader f;
     ASSERT_EQ(f.open(dir.file("res.scr")), 0);
-    EXPECT_EQ(readall(f), expectedlines(r.text));
+    std::vector<bool> ends;
+    EXPECT_EQ(readall(f, &ends), expectedlines(r.text));
+    EXPECT_EQ(ends, expectedends(r.text));
     EXPECT_FALSE(f.broken());
   }
 }

@@ -126,6 +126,16 @@ struct resultrun {
   solution sol;
 };
 
+// A run whose result file of a kind (res, sum) is the given text in place of the
+// stand-in's own.
+resultrun withfile(const modeldesc& d, const std::string& scenario, const std::string& kind,
+                   const std::string& text) {
+  return {d, scenario + "copy " + kind + " " + kind + ".fixture\n",
+          [&](const testutil::tempdir& dir) {
+            testutil::write_file(dir.file(kind + ".fixture"), text);
+          }};
+}
+
 // The same rows named e(i1), e(i2) and the columns x(i1), x(i2), x(i3).
 constexpr const char* dictionary =
     "label i1\nlabel i2\nlabel i3\n"
@@ -552,7 +562,9 @@ TEST(BaronResults, BestOfSeveralListedPoints) {
 }
 
 // A best-solution block after several listed points that is not whole would mix its part
-// with the last listed point: the list's answer stands, with one line that says so.
+// with the last listed point: the list's answer stands, with one line that says so. Whole
+// means every line whole: a number for each column and the objective, no column twice, the
+// objective line last and with its line end (a file cut inside it may give 0 for 0.5).
 TEST(BaronResults, BestBlockNotWholeLeavesTheLastListedPoint) {
   const auto block = [](const std::vector<std::string>& lines) {
     std::string text =
@@ -576,7 +588,11 @@ TEST(BaronResults, BestBlockNotWholeLeavesTheLastListedPoint) {
       {block({x1, x2, x3, "", "The above solution has an objective value of: nan"}),
        "an objective that is nan"},
       {block({x1}), "the file ends inside the block"},
+      {block({x1, x2, "", objective, x3}), "a column given only after the objective line"},
   };
+  const std::string notwhole =
+      "*** The best solution block on @DIR@/res.scr file could not be read whole: the last "
+      "listed solution stands";
   const modeldesc d = examplemodel();
   const std::string list =
       "form list\nsolution 0 0 0 0\nsolution 0.4 0.4 1.6 0.4\nmodelstatus 1\nnodeopt 1\n";
@@ -592,15 +608,55 @@ TEST(BaronResults, BestBlockNotWholeLeavesTheLastListedPoint) {
     for (std::size_t at = 0; (at = ("\n" + log).find("\n***", at)) != std::string::npos; ++at) ++n;
     return n;
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.why);
-    const resultrun run(d, list + r.block);
+  const auto leavesthelist = [&](const resultrun& run) {
     EXPECT_EQ(run.sol.status(), last.sol.status());
     EXPECT_EQ(run.sol.records, last.sol.records);
     EXPECT_EQ(run.sol.head.at(5), "0.4");
-    run.expectlines(run.log, {"*** The best solution block on @DIR@/res.scr file could not be "
-                              "read whole: the last listed solution stands"});
+    run.expectlines(run.log, {notwhole});
     EXPECT_EQ(starred(run.log), starred(last.log) + 1) << run.log;
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    leavesthelist(resultrun(d, list + r.block));
+  }
+  // The whole block's file, cut or with a line more: each of these is a block that is not
+  // whole, though every line of it reads.
+  const std::string good = best.file("res.scr");
+  const std::string x1best = "\nx1\t-1e51\t0.5\t1e51\n", again = "x1\t-1e51\t0.7\t1e51\n";
+  ASSERT_TRUE(good.ends_with(objective + "\n")) << good;
+  ASSERT_NE(good.find(x1best), std::string::npos) << good;
+  std::string twice = good;
+  twice.insert(good.find(x1best) + x1best.size(), again);
+  const std::vector<row> damaged = {
+      {good.substr(0, good.size() - 1), "the objective line without its line end"},
+      {good.substr(0, good.size() - 2), "the file ends inside the objective number: 0."},
+      {good.substr(0, good.size() - 3), "the file ends inside the objective number: 0"},
+      {twice, "a column named twice"},
+      {good + again, "a column line after the objective line"},
+      {good + "\n" + again, "the same after an empty line"},
+      {good + "The above solution has an objective value of: 0.7\n", "a second objective line"},
+      {good + "done\n", "a word after the objective line"},
+  };
+  for (const row& r : damaged) {
+    SCOPED_TRACE(r.why);
+    leavesthelist(withfile(d, list, "res", r.block));
+  }
+  // What a whole block may look like: it stays the answer.
+  std::string crlf, blanks;
+  for (const char c : good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const char c : good) blanks += c == '\n' ? std::string(" \t \n") : std::string(1, c);
+  const std::vector<row> whole = {
+      {crlf, "CRLF line ends"},
+      {blanks, "blanks and tabs at every line's end"},
+      {good + "\n\n", "empty lines after the objective line"},
+      {good + "  \t", "a last line of blanks without its line end"},
+  };
+  for (const row& r : whole) {
+    SCOPED_TRACE(r.why);
+    const resultrun run = withfile(d, list, "res", r.block);
+    EXPECT_EQ(run.sol.records, best.sol.records);
+    EXPECT_EQ(run.sol.head.at(5), "0.5");
+    run.expectnoline(run.log, "*** The best solution block");
   }
 }
 
@@ -1230,20 +1286,6 @@ TEST(BaronResults, BlockNames) {
     }
     run.expectlines(run.log, r.lines);
   }
-}
-
-}  // namespace
-
-namespace {
-
-// A run whose result file of a kind (res, sum) is the given text in place of the
-// stand-in's own.
-resultrun withfile(const modeldesc& d, const std::string& scenario, const std::string& kind,
-                   const std::string& text) {
-  return {d, scenario + "copy " + kind + " " + kind + ".fixture\n",
-          [&](const testutil::tempdir& dir) {
-            testutil::write_file(dir.file(kind + ".fixture"), text);
-          }};
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "frame/statlib.h"
 #include "instance/gcdata.h"
 #include "support/empmodel.h"
+#include "support/toolmain.h"
 
 namespace {
 
@@ -66,11 +67,7 @@ int main(int argc, char** argv) {
   if (argc - at != 2) return usage();
   statlib::registerwritecallback(&echo, nullptr);
   (void)statlib::gstatopen(3, 0, "");
-  q5rt::sstr msg;
-  if (!empmodel::loadmodel(argv[at], msg)) {
-    std::printf("*** could not load the model: %.*s\n", static_cast<int>(msg.size()), msg.data());
-    return 1;
-  }
+  if (!toolmain::loadmodel(argv[at])) return 1;
   const gcdata::tmodel& m = gcdata::mymodel;
   empdata::empalloc(m.cols, m.rows);
   empdata::myemp.solvername = q5rt::sstr::cut(solver);

@@ -1,13 +1,15 @@
 // Fuzz target of BARON's input-file writer: a small random model record (columns with
 // types and bounds, rows with linear terms and well-formed instruction code over the
 // functions BARON takes) is written; the stand-in BARON's reader must accept the file and
-// every equation must agree with the instruction-code evaluator at a point.
+// every equation must agree with the instruction-code evaluator at a point, within what the
+// file's 15-digit constants can carry.
 //
 // Input layout: byte 0 the column count (1..4) and model flags, byte 1 the row count
 // (1..3); then per row a type byte, a linear-term byte and up to 12 code bytes, each a
 // step of a stack generator that keeps the code well-formed.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -90,6 +92,62 @@ std::vector<ctvnl::tnlcode> makecode(const std::uint8_t* p, std::size_t n, std::
   if (depth == 0) code.push_back({opcode::pushv, 1}), depth = 1;
   while (depth > 1) code.push_back({opcode::add, 0}), --depth;
   return code;
+}
+
+// What the file's numbers can carry. Each constant is written with 15 significant digits,
+// a relative error of at most 5e-15, and a term that multiplies k constants carries k times
+// that: the value read back may differ by 5e-15 * k * (the sum of the terms' magnitudes),
+// however much of that sum cancels. The magnitudes are the expression evaluated with every
+// constant, value and sum taken by its size; divisors and exponents are constants, as the
+// code above makes them.
+struct carried {
+  double value = 0;
+  double size = 0;  // the sum of the terms' magnitudes
+  double k = 0;     // the most constants in one term
+};
+
+carried carry(const baronparse::expression& e, const std::vector<double>& point) {
+  using baronparse::op;
+  std::vector<carried> stack;
+  for (const baronparse::step& s : e.steps) {
+    if (s.code == op::number || s.code == op::var) {
+      const double v = s.code == op::number ? s.value : point[static_cast<std::size_t>(s.var)];
+      stack.push_back({v, std::fabs(v), s.code == op::number ? 1.0 : 0.0});
+      continue;
+    }
+    carried& a =
+        stack[stack.size() - (s.code == op::neg || s.code == op::exp || s.code == op::log ? 1 : 2)];
+    const carried b = stack.back();
+    switch (s.code) {
+      case op::neg:
+        a.value = -a.value;
+        continue;
+      case op::exp:  // exp(a + d) = exp(a) (1 + d)
+        a.value = std::exp(a.value), a.size = std::fabs(a.value) * (1 + a.size);
+        continue;
+      case op::log:  // log(a + d) = log(a) + d / a
+        a.size = std::fabs(std::log(a.value)) + a.size / std::fabs(a.value);
+        a.value = std::log(a.value);
+        continue;
+      case op::add:
+      case op::sub:
+        a = {s.code == op::add ? a.value + b.value : a.value - b.value, a.size + b.size,
+             std::max(a.k, b.k)};
+        break;
+      case op::mul:
+        a = {a.value * b.value, a.size * b.size, a.k + b.k};
+        break;
+      case op::div:
+        a = {a.value / b.value, a.size / std::fabs(b.value), a.k + b.k};
+        break;
+      default:  // pow
+        a = {std::pow(a.value, b.value), std::pow(a.size, std::fabs(b.value)),
+             a.k * std::fabs(b.value) + b.k};
+        break;
+    }
+    stack.pop_back();
+  }
+  return stack.empty() ? carried{} : stack.back();
 }
 
 }  // namespace
@@ -199,7 +257,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     want -= m.rowrhs[k];
     const double got = baronparse::evaluate(e.lhs, point) - baronparse::evaluate(e.rhs, point);
     if (!std::isfinite(want) || std::fabs(want) > 1e200) continue;
-    check(std::fabs(got - want) <= 1e-9 * std::max({1.0, std::fabs(got), std::fabs(want)}));
+    // The digits' error, and a few roundings of the evaluations (of the code too, whose sum
+    // may cancel where the file's does not).
+    const carried lhs = carry(e.lhs, point), rhs = carry(e.rhs, point);
+    const double size = lhs.size + rhs.size + std::fabs(want);
+    const double tolerance = (5e-15 * std::max({1.0, lhs.k, rhs.k}) + 2e-14) * size;
+    check(std::fabs(got - want) <= tolerance);
   }
   return 0;
 }

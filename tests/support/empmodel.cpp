@@ -50,7 +50,7 @@ bool loadmodel(std::string_view controlfile, q5rt::sstr& msg) {
   if (!gcload::loadcontrol(controlfile, msg)) return false;
   const std::int32_t rc = gcload::loaddata();
   if (rc != gcload::loadok) {
-    msg = q5rt::concat("model not loaded, rc=", strutilx::inttostrw(rc, 0));
+    msg = q5rt::concat("model not loaded: ", gcload::loadresulttext(rc));
     return false;
   }
   return true;

@@ -1,7 +1,8 @@
 // The main frame of the test programs (rowtext, writemodel, scratchcopy): the units'
 // start-ups, the program's own run, its exit code. An exception ends the program with exit
 // code 1 and "*** <program>: <what>" on standard output. Beside it, what the programs
-// share: a line on standard output, and loading the control file with its failure lines.
+// share: a line on standard output, and loading the control file and the model with their
+// failure lines.
 //
 // Usage:
 //   int main(int argc, char** argv) { return toolmain::run("rowtext", argc, argv, run); }
@@ -9,10 +10,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "frame/q5rt.h"
 #include "frame/q5text.h"
+#include "instance/gcdata.h"
 #include "instance/gcload.h"
 
 namespace toolmain {
@@ -31,6 +34,28 @@ inline void writeline(std::string_view text) {
   writeline(q5rt::concat("*** Could not load control file \"", name, "\""));
   writeline(q5rt::concat("*** Msg=", msg));
   return false;
+}
+
+// The model of the loaded control file into the model record; false after a line that says
+// why (the load's own lines go to the log and the status file where they are open). A model
+// that did not load holds rows and columns that were never read: nothing may use it.
+[[nodiscard]] inline bool loaddata(const char* control) {
+  const std::int32_t rc = gcload::loaddata();
+  if (rc == gcload::loadok) return true;
+  const gcdata::tmodel& m = gcdata::mymodel;
+  const std::string_view file = rc == gcload::loadinstrfailed    ? m.instrfile.view()
+                                : rc == gcload::loadmatrixfailed ? m.matfile.view()
+                                                                 : std::string_view{};
+  std::string line = "*** Could not load the model of control file \"";
+  line.append(control).append("\": ").append(gcload::loadresulttext(rc));
+  if (!file.empty()) line.append(" (").append(file).append(")");
+  writeline(line);
+  return false;
+}
+
+// Both, for a tool that opens no log and no status file.
+[[nodiscard]] inline bool loadmodel(const char* control) {
+  return loadcontrol(control) && loaddata(control);
 }
 
 inline int run(const char* program, int argc, char** argv, int (*body)(int, char**)) {
