@@ -6,14 +6,16 @@
 // writer: mps (fixed columns), freemps, lp, dump, tester, dag, defvars (the defined-variable
 // lists on standard output; the out file is not used), convert (the conversion program's
 // run). The instance is loaded as baronlink loads it, with the log and the status file
-// that the control file names. Exit code 0 when the writer succeeded; 1 with a message for
-// a bad command line, a control file or model that cannot be loaded or a writer that failed.
+// that the control file names; its lines there follow an audit line of its own. Exit code 0
+// when the writer succeeded; 1 with a message for a bad command line, a control file or
+// model that cannot be loaded or a writer that failed.
 #include <cstdint>
 #include <string_view>
 
 #include "baron/gcutil.h"
 #include "frame/q5rt.h"
 #include "frame/q5text.h"
+#include "frame/statlib.h"
 #include "frame/strutilx_numbers.h"
 #include "instance/gcdata.h"
 #include "support/toolmain.h"
@@ -67,6 +69,8 @@ int run(int argc, char** argv) {
   if (!toolmain::loadcontrol(argv[1])) return 1;
   gcdata::gcopenlog();
   gcdata::gcopenstat();
+  // Its own audit line: what it appends to a run's status file is not taken for the run's.
+  statlib::gcstataudit(q5rt::concat("writemodel ", argv[2]));
   const bool loaded = toolmain::loaddata(argv[1]);
   const int rc = loaded ? write(argv[2], argv[3]) : 0;
   if (rc != 0)

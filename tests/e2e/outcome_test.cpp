@@ -524,6 +524,30 @@ TEST(Outcome, AnotherProgramsRunInTheStatusFileIsNotShown) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
 }
 
+// A writer run on the link's control file after the link appends its lines to the same
+// status file, behind its own audit line: they are not the link's run.
+TEST(Outcome, AWritersLinesAfterTheRunAreNotTheRuns) {
+  testutil::tempdir dir;
+  fs::copy(testutil::source_dir() + "/tests/e2e/fixtures/layout0", dir.path(),
+           fs::copy_options::recursive);
+  fs::copy(testutil::source_dir() + "/examples/sysdir", dir.path() / "sysdir",
+           fs::copy_options::recursive);
+  const std::string cwd = dir.path().string();
+  ASSERT_EQ(
+      testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, cwd, testutil::standinenv())
+          .exit_code,
+      0);
+  ASSERT_EQ(testutil::run_program(WRITEMODEL_PATH, {"model.ctl", "lp", "out.lp"}, cwd).exit_code,
+            0);
+  const testutil::run_result run =
+      testutil::run_program_within(20, OUTCOME_PATH, {cwd}, "", testutil::standinenv());
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  const std::size_t theirs = run.out.find("of the status file are another program's run");
+  EXPECT_NE(theirs, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("LP        : out.lp"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Solution      = 0.5"), std::string::npos) << run.out;
+}
+
 // The project's own runs as a user makes them: every case folder of the fixtures run by the
 // link with the example's system folder (they name a dictionary that they do not hold; the
 // link runs on), then read: the summary, and the records by number under the dictionary's
