@@ -182,7 +182,8 @@ class postrun {
       couldnotread(path, f);
       return false;
     }
-    statlib::gcstat(q5rt::concat(sumpath_, " ", "    = ", first));
+    // The line into the notes under its own file's path; its numbers are named below.
+    statlib::gcstat(q5rt::concat(path, " ", "    = ", first));
     q5rt::sstr line = q5rt::sstr::cut(q5rt::trim(first));
     q5rt::sstr token;
     cuttoken(token, line);
@@ -335,8 +336,8 @@ class postrun {
         break;
       default:
         solvestat_ = solvestatus::solverfailure;
-        gclogstat(q5rt::concat("*** unknown barstatus code= ", num(t_.barstatus), " on ", sumpath_,
-                               " file"));
+        gclogstat(q5rt::concat("*** unknown barstatus code= ", num(t_.barstatus), " on ",
+                               files_.tim, " file"));
         t_.barstatus = baronsolverstatus::terminatedbybaron;
         break;
     }
@@ -388,7 +389,7 @@ class postrun {
         break;
       default:
         gclogstat(
-            q5rt::concat("*** unknown modelstatus code= ", num(ms), " on ", sumpath_, " file"));
+            q5rt::concat("*** unknown modelstatus code= ", num(ms), " on ", files_.tim, " file"));
         ms = baronmodelstatus::unknown;
         gcdata::gcsetstatus(solvestat_, modelstatus::errorunknown);
         break;

@@ -195,7 +195,7 @@ TEST(BaronResults, StatusMapping) {
       {sol1 + "barstatus 12\n", "1/1", {}, "barstatus 12"},
       {sol1 + "barstatus 11\n",
        "10/1",
-       {"*** unknown barstatus code= 11 on @DIR@/sum.scr file"},
+       {"*** unknown barstatus code= 11 on @DIR@/tim.scr file"},
        "an unknown barstatus"},
       {sol1 + "barstatus x\n",
        "10/1",
@@ -231,11 +231,11 @@ TEST(BaronResults, StatusMapping) {
       {sol1 + "modelstatus 6\n", "1/13", {}, "modelstatus 6: the candidate"},
       {sol1 + "modelstatus 0\n",
        "1/12",
-       {"*** unknown modelstatus code= 0 on @DIR@/sum.scr file"},
+       {"*** unknown modelstatus code= 0 on @DIR@/tim.scr file"},
        "modelstatus 0"},
       {sol1 + "modelstatus 7\n",
        "1/12",
-       {"*** unknown modelstatus code= 7 on @DIR@/sum.scr file"},
+       {"*** unknown modelstatus code= 7 on @DIR@/tim.scr file"},
        "modelstatus 7"},
       {sol1 + "modelstatus x\n",
        "1/14",
@@ -402,6 +402,19 @@ TEST(BaronResults, MaximisationSwapsTheTimBounds) {
                             "Absolute gap  = 1  optca = 1E-6"});
   run.expectlines(run.sta, {" zlbest     = 6", " zub        = 5"});
   EXPECT_EQ(run.sol.tail.at(5), "6");
+}
+
+// The tim line goes into the status file's notes under the tim file's own path, wherever
+// the summary is.
+TEST(BaronResults, TheTimLineIsNotedUnderTheTimFile) {
+  modeldesc d = examplemodel();
+  d.options = "TimName mytim.txt\nSumName mysum.txt\n";
+  const resultrun run(d, "solution 1 1 1 1\nnodeopt 7\n");
+  EXPECT_EQ(run.sol.status(), "1/1");
+  const std::string tim = run.file("mytim.txt");
+  ASSERT_NE(tim, "(missing)");
+  run.expectlines(run.sta, {"mytim.txt     = " + tim.substr(0, tim.find('\n'))});
+  run.expectnoline(run.sta, "mysum.txt ");
 }
 
 TEST(BaronResults, TimesAndIterations) {
