@@ -1,10 +1,13 @@
 // The bundled example (examples/model) run as scripts/run-example.sh runs it: the control
 // file written from its template for a fresh folder, the stand-ins. A normal run logs no
 // "***" line, BARON gets a time limit above 0 whatever the option file holds, and the
-// stand-in's answer is the one the example's README states, near the optimum 0.5.
+// stand-in's answer is the one the example's README states, near the optimum 0.5. The
+// installed link (cmake --install) runs it through its start script as Zolm would.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,14 +16,17 @@
 
 namespace {
 
-// The template with this clone's paths, the run folder and the option file of the run.
-std::string controlfile(const testutil::tempdir& dir) {
+namespace fs = std::filesystem;
+
+// The template with this clone's paths, the run folder, the option file of the run and the
+// system folder.
+std::string controlfile(const testutil::tempdir& dir, const std::string& sysdir) {
   const std::string source = testutil::source_dir();
   std::string text = testutil::read_file(source + "/examples/model/baron.ctl.in");
   const std::vector<std::pair<std::string, std::string>> paths = {
       {"@MODEL@/baron.opt", dir.file("baron.opt")},
       {"@MODEL@", source + "/examples/model"},
-      {"@SYSDIR@", source + "/examples/sysdir"},
+      {"@SYSDIR@", sysdir},
       {"@RUN@", dir.path().string()},
   };
   for (const auto& [from, to] : paths) {
@@ -58,7 +64,8 @@ TEST(Example, TimeLimitAndAQuietRun) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     testutil::tempdir dir;
-    testutil::write_file(dir.file("baron.ctl"), controlfile(dir));
+    testutil::write_file(dir.file("baron.ctl"),
+                         controlfile(dir, testutil::source_dir() + "/examples/sysdir"));
     testutil::write_file(dir.file("baron.opt"), r.options);
     const testutil::run_result run =
         testutil::run_program(testutil::baronlink_path(), {dir.file("baron.ctl")},
@@ -79,6 +86,76 @@ TEST(Example, TimeLimitAndAQuietRun) {
     const std::vector<std::string> objective = lines(sol, "5 ");
     ASSERT_FALSE(objective.empty()) << sol;
     EXPECT_NEAR(std::stod(objective.front().substr(2)), 0.5201, 1e-4) << sol;
+  }
+}
+
+// cmake --install puts the link, its start script and the bridge into the prefix, nothing
+// else; the start script runs the installed link with the control file's system folder on
+// the loader's path, ahead of what the caller set.
+TEST(Example, TheInstalledLinkRunsThroughItsStartScript) {
+  testutil::tempdir prefix;
+  const testutil::run_result install = testutil::run_program(
+      CMAKE_PATH, {"--install", testutil::binary_dir(), "--prefix", prefix.path().string()}, "",
+      {});
+  ASSERT_EQ(install.exit_code, 0) << install.out;
+  std::set<std::string> installed;
+  for (const auto& e : fs::recursive_directory_iterator(prefix.path())) {
+    if (!e.is_directory()) installed.insert(fs::relative(e.path(), prefix.path()).string());
+  }
+  EXPECT_EQ(installed, (std::set<std::string>{"bin/baronlink", "bin/startbaronlink",
+                                              "lib/libkorvasteps64.so"}));
+  // The README shows the script's code, the lines after its comment.
+  std::istringstream script(testutil::read_file(prefix.file("bin/startbaronlink")));
+  std::string code;
+  for (std::string line; std::getline(script, line);) {
+    if (!line.starts_with("#")) code += line + "\n";
+  }
+  EXPECT_EQ(code, testutil::readmeblock("start script"));
+
+  // A system folder that holds the stand-in libraries, as a Zolm system folder holds Zolm's.
+  testutil::tempdir withlibs;
+  fs::copy_file(testutil::source_dir() + "/examples/sysdir/optbaron.def",
+                withlibs.file("optbaron.def"));
+  for (const char* lib : {"libzlmopt64.so", "libzlmdct64.so", "libzlmvrk64.so"})
+    fs::copy_file(testutil::standinlib() + "/" + lib, withlibs.file(lib));
+  const std::string standinpath = testutil::standinenv().front();
+  struct row {
+    std::string program;
+    std::string sysdir;
+    std::vector<std::string> env;
+    bool solved;
+    const char* why;
+  };
+  const std::vector<row> rows = {
+      {"startbaronlink", testutil::source_dir() + "/examples/sysdir", testutil::standinenv(), true,
+       "the README's start: the stand-ins on PATH and LD_LIBRARY_PATH"},
+      {"startbaronlink",
+       withlibs.path().string(),
+       {standinpath, "LD_LIBRARY_PATH="},
+       true,
+       "the libraries in the system folder, no LD_LIBRARY_PATH: the script names the folder"},
+      {"baronlink",
+       withlibs.path().string(),
+       {standinpath, "LD_LIBRARY_PATH="},
+       false,
+       "the link started alone finds no library in the system folder"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    testutil::tempdir dir;
+    testutil::write_file(dir.file("baron.ctl"), controlfile(dir, r.sysdir));
+    fs::copy_file(testutil::source_dir() + "/examples/model/baron.opt", dir.file("baron.opt"));
+    const testutil::run_result run = testutil::run_program(
+        prefix.file("bin/" + r.program), {dir.file("baron.ctl")}, dir.path().string(), r.env);
+    if (r.solved) {
+      EXPECT_EQ(run.exit_code, 0) << run.out;
+      EXPECT_EQ(testutil::read_file(dir.file("baron.sol")).rfind("1 2\n2 7\n", 0), 0u);
+    } else {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(run.out.find("*** Could not create option object: libzlmopt64.so"),
+                std::string::npos)
+          << run.out;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "frame/gfileopen.h"
 #include "frame/q5text.h"
+#include "instance/ctvproc.h"
 #include "instance/zlmconf.h"
 #include "support/testutil.h"
 
@@ -130,6 +131,48 @@ TEST_F(Caps, LineErrorsAndTheDefaultsSection) {
   EXPECT_EQ(table->screadconfigforceft5(dir.file("ft5.txt"), ""), 0);
   EXPECT_EQ(table->solvers.getrec(1).filetype, 5);
   EXPECT_EQ(table->solvers.getrec(2).filetype, 15);  // B replaced in place
+}
+
+// The README's capabilities-file entry and its default line, placed as the README says
+// into a file with solvers and a DEFAULTS section of its own: the entry before the file's
+// DEFAULTS line, the default line into that section. The file reads cleanly with BARON
+// registered, as the default of the README's model type.
+TEST_F(Caps, TheReadmesEntryPlacedAsTheReadmeSays) {
+  const std::string entry = testutil::readmeblock("capabilities entry");
+  const std::string defaults = testutil::readmeblock("capabilities defaults");
+  ASSERT_NE(entry.find("\nBARON "), std::string::npos) << entry;
+  ASSERT_EQ(defaults, "MINLP BARON\n");
+  const std::string own = "\n\nDEFAULTS\nLP LPSOLVC\nMINLP MINLPSOLVB\n";
+  const std::string oldbaron = "\nBARON 1 0 0 1 0 1 NLP\noldscript\noldexe\n";
+  struct row {
+    std::string text;
+    std::int32_t baron, lp;  // the solver numbers of BARON and LPSOLVC
+    const char* why;
+  };
+  const std::vector<row> rows = {
+      {header + solvers + "\n" + entry + own + defaults, 4, 3,
+       "after the file's solvers, its default line last in the section"},
+      {header + entry + solvers + "\n\nDEFAULTS\n" + defaults + "LP LPSOLVC\n", 1, 4,
+       "before the file's solvers, its default line first"},
+      {header + solvers + oldbaron + "\n" + entry + own + defaults, 4, 3,
+       "after an older BARON entry, which it replaces"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    table = std::make_unique<zlmconf::tzlmconf>(msg);
+    EXPECT_EQ(read(r.text), 0) << testing::PrintToString(messages(*table));
+    EXPECT_EQ(table->getnumalgs(), 4);
+    const std::int32_t baron = table->scalgnumber("BARON");
+    ASSERT_EQ(baron, r.baron);
+    EXPECT_EQ(table->scgetdefault(ctvproc::proc_minlp), baron);
+    EXPECT_EQ(table->scgetdefault(ctvproc::proc_lp), r.lp);  // the file's own default stays
+    for (const int t : {ctvproc::proc_nlp, ctvproc::proc_minlp, ctvproc::proc_qcp})
+      EXPECT_TRUE(table->sccapability(baron, t)) << ctvproc::procnames[t];
+    EXPECT_FALSE(table->sccapability(baron, ctvproc::proc_mcp));
+    EXPECT_EQ(table->scgetfiletype(baron), 3);
+    EXPECT_EQ(table->scgetdeffile(baron).str(), "optbaron.def");
+    EXPECT_TRUE(table->scgetattach2(baron).str().ends_with("/bin/startbaronlink"));
+  }
 }
 
 TEST_F(Caps, MergesTheConfigurationFilesOfEveryLocation) {

@@ -121,6 +121,24 @@ void set_line(std::string& text, int n, std::string_view line) {
   text.replace(at, text.find('\n', at) - at, line);
 }
 
+std::string readmeblock(std::string_view name) {
+  std::istringstream in(read_file(source_dir() + "/README.md"));
+  const std::string begin = "<!-- " + std::string(name) + " begin";
+  const std::string end = "<!-- " + std::string(name) + " end -->";
+  std::string block;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(begin)) {
+      inside = true;
+    } else if (inside && line == end) {
+      return block;
+    } else if (inside && line.starts_with("    ")) {
+      block += line.substr(4) + "\n";
+    }
+  }
+  return {};
+}
+
 namespace {
 
 // Runs the program; seconds above 0: in a process group of its own, killed at the deadline;

@@ -38,6 +38,11 @@ void write_file(const std::string& path, const std::string& bytes);
 // Line n (1-based) of a text set to line; the text holds at least n lines.
 void set_line(std::string& text, int n, std::string_view line);
 
+// The code block of README.md between the lines "<!-- <name> begin..." and
+// "<!-- <name> end -->": its lines without their four-blank indent, each ending in a line
+// end, blank lines dropped. Empty when README.md holds no such block.
+std::string readmeblock(std::string_view name);
+
 // Result of a child process run: exit code (or -signal), its standard output and its peak
 // resident set in KiB.
 struct run_result {
