@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/gfileopen.h"
 #include "frame/q5rt.h"
@@ -416,6 +418,39 @@ TEST(GdutilsControl, MessageCallbackWritesOneLine) {
   testing::internal::CaptureStdout();
   gdutils::msgcb("library missing");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "*** library missing\n");
+}
+
+// The numbers of one line of a text.
+std::vector<double> numbersof(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> numbers;
+  for (double v = 0; in >> v;) numbers.push_back(v);
+  return numbers;
+}
+
+// A version-52 or later control file ends with the Jacobian and nonlinear nonzero counts of
+// its line 5 again, as reals: every model instance the tests and the example carry holds
+// its own counts there, not those of another instance it was copied from.
+TEST(GdutilsControl, EveryBundledInstanceEndsWithItsOwnCounts) {
+  namespace fs = std::filesystem;
+  int checked = 0;
+  for (const char* top : {"/tests", "/examples"}) {
+    for (const auto& e : fs::recursive_directory_iterator(testutil::source_dir() + top)) {
+      const std::string name = e.path().filename().string();
+      if (name != "model.ctl" && !name.ends_with(".ctl.in")) continue;
+      SCOPED_TRACE(e.path().string());
+      std::istringstream in(testutil::read_file(e.path().string()));
+      std::vector<std::string> lines;
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      while (!lines.empty() && numbersof(lines.back()).empty()) lines.pop_back();
+      ASSERT_GE(lines.size(), 5u);
+      ASSERT_FALSE(numbersof(lines[0]).empty());
+      if (numbersof(lines[0]).front() < 52) continue;
+      EXPECT_EQ(numbersof(lines.back()), numbersof(lines[4]));
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 22);  // the example and the instances of tests/e2e and tests/emp
 }
 
 }  // namespace
