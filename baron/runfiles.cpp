@@ -220,7 +220,8 @@ bool quotable(const toptconvert& bo) {
 
 // What stands under the name lets the row's rules go on: false, logged, when it does not. The
 // writer of a named pipe waits for a reader for ever (BARON on a result file while the link
-// waits for BARON); a device cannot be the file that the link creates or reads back whole.
+// waits for BARON); a device cannot be the file that the link creates or reads back whole;
+// a process's open file (through /dev/stdout) is no file of the run's to remove or replace.
 bool usablename(const runfile& f, std::string_view name) {
   q5utils::nameview view;
   if (const int rc = q5utils::q5viewname(name, view); rc != 0) {
@@ -231,6 +232,8 @@ bool usablename(const runfile& f, std::string_view name) {
   std::string_view what;
   if ((f.rules & (freed | freedforcheck)) != 0) {
     what = q5utils::staying(view);
+  } else if ((f.rules & removed) != 0 && q5utils::staying(view) == q5utils::processfile) {
+    what = q5utils::processfile;  // it would stay, and another's file be read as a result
   } else if ((f.rules & nopipe) != 0 && view.kind == q5utils::namekind::pipe) {
     what = q5utils::namedpipe;
   } else if ((f.rules & nodevice) != 0 && q5utils::isdevice(view.kind)) {

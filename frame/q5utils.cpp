@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <atomic>
@@ -141,6 +144,35 @@ std::string willbe(const std::filesystem::path& name, int hops) {
   return fs::absolute(name, ec).lexically_normal().string();
 }
 
+// True when the folder is in the process table (procfs).
+bool inprocesstable(const std::filesystem::path& folder) {
+#if defined(__linux__)
+  constexpr decltype(statfs::f_type) procfs = 0x9fa0;
+  struct statfs fsinfo {};
+  return ::statfs(folder.c_str(), &fsinfo) == 0 && fsinfo.f_type == procfs;
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
+// True when a link on the way from name to its file stands in the process table, whose links
+// are a process's open files rather than names of the file system.
+bool throughprocess(std::filesystem::path name) {
+  namespace fs = std::filesystem;
+  for (int hop = 0; hop < maxhops; ++hop) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
+    if (inprocesstable(folder)) return true;
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(name, ec);
+    if (ec) return false;
+    name = target.is_absolute() ? target : folder / target;
+  }
+  return false;
+}
+
 void identify(const struct stat& st, nameview& view) {
   view.kind = kindofmode(st.st_mode);
   view.device = st.st_dev;
@@ -188,6 +220,7 @@ int q5viewname(std::string_view path, nameview& view) {
     return 0;
   }
   view.link = S_ISLNK(st.st_mode);
+  view.process = view.link && throughprocess(name);
   if (view.link && ::stat(name.c_str(), &st) != 0) {
     // A link to nothing, or round a loop; where it leads cannot be seen, it is not examined.
     if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) return errno;
@@ -216,7 +249,8 @@ bool samefile(const nameview& a, const nameview& b) {
 std::string_view staying(const nameview& view) {
   const bool linkgoes =
       view.kind == namekind::none || view.kind == namekind::file || view.kind == namekind::folder;
-  return view.link && linkgoes ? std::string_view() : kindwords(view.kind);
+  if (!view.link || !linkgoes) return kindwords(view.kind);
+  return view.process ? processfile : std::string_view();
 }
 
 int q5removeplainfile(std::string_view path) {

@@ -59,6 +59,7 @@ enum class namekind : std::uint8_t {
 // empty for none and file.
 [[nodiscard]] std::string_view kindwords(namekind kind);
 inline constexpr std::string_view namedpipe = "a named pipe";
+inline constexpr std::string_view processfile = "an open file of a process";
 // The kind of a file by its type bits (st_mode).
 [[nodiscard]] namekind kindofmode(std::uint32_t mode);
 [[nodiscard]] constexpr bool isdevice(namekind kind) {
@@ -68,6 +69,9 @@ inline constexpr std::string_view namedpipe = "a named pipe";
 struct nameview {
   namekind kind = namekind::none;
   bool link = false;  // the name itself is a symbolic link
+  // Its links pass through the process table (/proc/<pid>/fd/<n>, where /dev/stdout leads): it
+  // names an open file of a process, whatever that file is, not a place in the file system.
+  bool process = false;
   // The file's resolved path; for a name of nothing (a link to nothing included) the file that
   // writing under it creates: its existing folder resolved plus its last name. Empty for an
   // open file viewed by its handle.
@@ -82,7 +86,8 @@ struct nameview {
 // What the run's removal rule leaves under a viewed name, in words: empty when the name is free
 // or what stands there goes (a regular file; a symbolic link that leads to a regular file, a
 // folder or nothing); else a folder, a named pipe, a device or a socket, also behind a link,
-// which then stays too (it may be a system's entry such as /dev/stdout).
+// which then stays too (it may be a system's entry such as /dev/stdout), and a link through
+// the process table to a file or a folder ("an open file of a process").
 [[nodiscard]] std::string_view staying(const nameview& view);
 
 // The run's one rule for removing a file that it replaces or that was cut, by the view above: a

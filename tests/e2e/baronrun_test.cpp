@@ -906,6 +906,7 @@ TEST(BaronRun, NamesAreJudgedByWhatTheyResolveTo) {
   };
   const std::string hessian = "Hessian 1\nHessCtrlName hess.ctl\ne.equclass 2\n";
   const std::string device = ", a device in its place: \"@/";
+  const std::string process = ", an open file of a process in its place: \"@/";
   const std::string samefile = " name the same file: \"";
   const std::string logname = "*** Option SumName names the log file of the run: \"@/";
   const row rows[] = {
@@ -950,6 +951,12 @@ TEST(BaronRun, NamesAreJudgedByWhatTheyResolveTo) {
       {"SumName @/out.txt\n", logname + "out.txt\"", false,
        "the log in its file and on standard output, a file", 4, true},
       {"SumName @/other.txt\n", "", true, "standard output a file that no option names", 3, true},
+      {"BarName @/procout\n", "*** Cannot use the BARON input file" + process + "procout\"", false,
+       "BARON's input file on standard output, a file, through the process table", 2, true},
+      {"TimName @/procout\n", "*** Cannot use the result file" + process + "procout\"", false,
+       "the tim file on standard output, a file, through the process table", 2, true},
+      {"SumName @/procout\n", "*** Cannot use the result file" + process + "procout\"", false,
+       "the summary on standard output, a file, through the process table", 2, true},
       {hessian + "HessInstName @/folder\n",
        "*** Cannot use the hessian file, a folder in its place: \"@/folder\"", false,
        "a folder for the hessian copy: the earlier run's input file and map stay"},
@@ -974,13 +981,16 @@ TEST(BaronRun, NamesAreJudgedByWhatTheyResolveTo) {
     fs::create_directory_symlink(dir.file("sub/inner"), dir.file("away"));
     fs::create_directory(dir.file("folder"));
     fs::create_symlink(dir.file("out.txt"), dir.file("outlink"));
+    // Where /dev/stdout leads: the run's own standard output ("out.txt" in the rows that name
+    // it), which the link may neither remove nor read as a result.
+    fs::create_symlink("/proc/self/fd/1", dir.file("procout"));
     modeldesc d = examplemodel();
     d.dictionary = barontest::exampledictionary;
     d.logoption = r.logoption;
     d.options = infolder(r.options, folder);
     barontest::writemodel(d, folder);
-    std::vector<std::string> kept = {"null", "fd1", "stdout", "tonull",    "here",
-                                     "away", "sub", "folder", "sub/inner", "outlink"};
+    std::vector<std::string> kept = {"null", "fd1",    "stdout",    "tonull",  "here",   "away",
+                                     "sub",  "folder", "sub/inner", "outlink", "procout"};
     if (r.earlier) {
       for (const std::string& name : earlier) {
         testutil::write_file(dir.file(name), "the earlier run's\n");
@@ -1007,7 +1017,8 @@ TEST(BaronRun, NamesAreJudgedByWhatTheyResolveTo) {
     const auto text = [&dir](const std::string& name) {
       return fs::exists(dir.file(name)) ? testutil::read_file(dir.file(name)) : std::string();
     };
-    const std::string log = text(r.tofile && r.logoption != 4 ? "out.txt" : "model.log");
+    const std::string log =
+        text(r.tofile && (r.logoption == 1 || r.logoption == 3) ? "out.txt" : "model.log");
     if (!r.line.empty()) {
       EXPECT_EQ(linecount(log, infolder(r.line, folder)), 1u) << log;
     }
