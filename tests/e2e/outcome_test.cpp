@@ -528,10 +528,7 @@ TEST(Outcome, AnotherProgramsRunInTheStatusFileIsNotShown) {
 // status file, behind its own audit line: they are not the link's run.
 TEST(Outcome, AWritersLinesAfterTheRunAreNotTheRuns) {
   testutil::tempdir dir;
-  fs::copy(testutil::source_dir() + "/tests/e2e/fixtures/layout0", dir.path(),
-           fs::copy_options::recursive);
-  fs::copy(testutil::source_dir() + "/examples/sysdir", dir.path() / "sysdir",
-           fs::copy_options::recursive);
+  testutil::copycase(testutil::source_dir() + "/tests/e2e/fixtures/layout0", dir.path());
   const std::string cwd = dir.path().string();
   ASSERT_EQ(
       testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, cwd, testutil::standinenv())
@@ -561,9 +558,7 @@ TEST(Outcome, ReadsEveryFixtureRunWithoutItsDictionary) {
       continue;
     SCOPED_TRACE(folder.string());
     testutil::tempdir dir;
-    fs::copy(folder, dir.path(), fs::copy_options::recursive);
-    fs::copy(testutil::source_dir() + "/examples/sysdir", dir.path() / "sysdir",
-             fs::copy_options::recursive);
+    testutil::copycase(folder, dir.path());
     const testutil::run_result link = testutil::run_program(
         testutil::baronlink_path(), {"model.ctl"}, dir.path().string(), testutil::standinenv());
     const testutil::run_result run = testutil::run_program_within(

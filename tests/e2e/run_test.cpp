@@ -38,10 +38,7 @@ std::string banner() {
 // sysdir, the example's system folder is copied in as sysdir/ first, as a user runs a case.
 struct caserun {
   explicit caserun(const std::string& name, bool sysdir = false) {
-    fs::copy(fixture(name), dir.path(), fs::copy_options::recursive);
-    if (sysdir)
-      fs::copy(testutil::source_dir() + "/examples/sysdir", dir.path() / "sysdir",
-               fs::copy_options::recursive);
+    testutil::copycase(fixture(name), dir.path(), sysdir);
     result = testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, dir.path().string(),
                                    testutil::standinenv());
   }

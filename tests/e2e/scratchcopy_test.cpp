@@ -16,9 +16,7 @@ namespace fs = std::filesystem;
 struct copyfolders {
   copyfolders() {
     fs::create_directories(out);
-    fs::copy(testutil::source_dir() + "/tests/e2e/fixtures/layout0", in,
-             fs::copy_options::recursive);
-    fs::copy(testutil::source_dir() + "/examples/sysdir", in / "sysdir");
+    testutil::copycase(testutil::source_dir() + "/tests/e2e/fixtures/layout0", in);
   }
   testutil::tempdir dir;
   const fs::path in = dir.path() / "in", out = dir.path() / "out";

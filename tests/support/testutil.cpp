@@ -99,6 +99,14 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
   return entries;
 }
 
+void copycase(const std::filesystem::path& casefolder, const std::filesystem::path& into,
+              bool sysdir) {
+  namespace fs = std::filesystem;
+  fs::copy(casefolder, into, fs::copy_options::recursive);
+  if (sysdir)
+    fs::copy(source_dir() + "/examples/sysdir", into / "sysdir", fs::copy_options::recursive);
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

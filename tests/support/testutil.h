@@ -83,6 +83,11 @@ void skiprow(const std::string& row, const std::string& why);
 // "<socket>" (never opened: a device or a pipe is only looked at).
 std::map<std::string, std::string> snapshot(const std::string& folder);
 
+// A fixture's case folder copied into a folder (made when missing), with the example's system
+// folder as sysdir/ beside the case's files when sysdir is set: a case as a user runs it.
+void copycase(const std::filesystem::path& casefolder, const std::filesystem::path& into,
+              bool sysdir = true);
+
 // Path of the built baronlink and of the source tree.
 std::string baronlink_path();
 std::string source_dir();
