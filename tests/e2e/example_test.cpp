@@ -153,7 +153,8 @@ TEST(Example, TheInstalledLinkRunsThroughItsStartScript) {
       {linked, examplefolder, ";" + standinlib + ";", solved, "the caller's empty elements at ;"},
       {linked, examplefolder + ":", standinlib, refused, "a trailing :"},
       {linked, ":" + examplefolder, standinlib, refused, "a leading :"},
-      {linked, "zolm:sys/", standinlib, refused, "a : inside"},
+      {linked, R"(C:\zolm\new\)", standinlib, refused,
+       "a : inside, backslashes named as they stand"},
       {linked, examplefolder + ";./", standinlib, refused, "a ;"},
   };
   for (const row& r : rows) {
