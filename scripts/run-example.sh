@@ -20,7 +20,7 @@ build=$root/build
 # A build folder configured before (a developer's, with the tests) is built as it stands;
 # a new one is configured without the tests, which this run does not need.
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBL_TESTS=OFF
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBL_TESTS=OFF
 fi
 cmake --build "$build" -j "$(nproc)" --target baronlink bl_standins_example outcome statustexts
 echo "== baronlink AUDIT"

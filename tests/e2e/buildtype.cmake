@@ -69,11 +69,11 @@ function(flag_case name why optimisation)
   set(failures ${failures} PARENT_SCOPE)
 endfunction()
 
-flag_case(notype "no build type given: the default is optimised" -O2)
-flag_case(emptytype "an empty type, as an older folder's cache holds: optimised" -O2
+flag_case(notype "no build type given: the default is Release" -O3)
+flag_case(emptytype "an empty type, as an older folder's cache holds: Release" -O3
           -DCMAKE_BUILD_TYPE=)
-flag_case(release "a named type is kept, not replaced by the default" -O3
-          -DCMAKE_BUILD_TYPE=Release)
+flag_case(relwithdebinfo "a named type is kept, not replaced by the default" -O2
+          -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 flag_case(none "None: no type's flags, the unoptimised fuzz build" none
           -DCMAKE_BUILD_TYPE=None)
 

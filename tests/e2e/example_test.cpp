@@ -89,14 +89,16 @@ TEST(Example, TimeLimitAndAQuietRun) {
   }
 }
 
-// cmake --install puts the link, its start script and the bridge into the prefix, nothing
-// else; the start script runs the installed link with the control file's system folder on
-// the loader's path, ahead of what the caller set.
+// cmake --install --strip puts the link, its start script and the bridge into the prefix,
+// nothing else; the start script, also through a link from another folder, runs the
+// installed link with the control file's system folder on the loader's path, ahead of what
+// the caller set. A library of Zolm's name planted in the folder the link runs in is never
+// loaded, and a system folder that the loader's path cannot hold is refused before the link.
 TEST(Example, TheInstalledLinkRunsThroughItsStartScript) {
   testutil::tempdir prefix;
   const testutil::run_result install = testutil::run_program(
-      CMAKE_PATH, {"--install", testutil::binary_dir(), "--prefix", prefix.path().string()}, "",
-      {});
+      CMAKE_PATH,
+      {"--install", testutil::binary_dir(), "--prefix", prefix.path().string(), "--strip"}, "", {});
   ASSERT_EQ(install.exit_code, 0) << install.out;
   std::set<std::string> installed;
   for (const auto& e : fs::recursive_directory_iterator(prefix.path())) {
@@ -104,6 +106,7 @@ TEST(Example, TheInstalledLinkRunsThroughItsStartScript) {
   }
   EXPECT_EQ(installed, (std::set<std::string>{"bin/baronlink", "bin/startbaronlink",
                                               "lib/libkorvasteps64.so"}));
+  EXPECT_LT(fs::file_size(prefix.file("bin/baronlink")), fs::file_size(testutil::baronlink_path()));
   // The README shows the script's code, the lines after its comment.
   std::istringstream script(testutil::read_file(prefix.file("bin/startbaronlink")));
   std::string code;
@@ -112,49 +115,83 @@ TEST(Example, TheInstalledLinkRunsThroughItsStartScript) {
   }
   EXPECT_EQ(code, testutil::readmeblock("start script"));
 
-  // A system folder that holds the stand-in libraries, as a Zolm system folder holds Zolm's.
+  // A system folder that holds the stand-in libraries, as a Zolm system folder holds Zolm's,
+  // and the script as an administrator links it into a folder of programs.
   testutil::tempdir withlibs;
   fs::copy_file(testutil::source_dir() + "/examples/sysdir/optbaron.def",
                 withlibs.file("optbaron.def"));
   for (const char* lib : {"libzlmopt64.so", "libzlmdct64.so", "libzlmvrk64.so"})
     fs::copy_file(testutil::standinlib() + "/" + lib, withlibs.file(lib));
-  const std::string standinpath = testutil::standinenv().front();
+  testutil::tempdir programs;
+  const std::string linked = programs.file("zolmbaron");
+  fs::create_symlink(prefix.file("bin/startbaronlink"), linked);
+  const std::string sysdir = testutil::source_dir() + "/examples/sysdir";
+  const std::string examplefolder = sysdir + "/";
+  const std::string libfolder = withlibs.path().string() + "/";
+  const std::string standinlib = testutil::standinlib();
+  enum class outcome { solved, nolibrary, refused };
+  using enum outcome;
   struct row {
     std::string program;
-    std::string sysdir;
-    std::vector<std::string> env;
-    bool solved;
+    std::string line29;
+    std::string librarypath;  // the caller's LD_LIBRARY_PATH
+    outcome expect;
     const char* why;
+    std::string control = "baron.ctl";
+    bool crlf = false;
   };
   const std::vector<row> rows = {
-      {"startbaronlink", testutil::source_dir() + "/examples/sysdir", testutil::standinenv(), true,
+      {prefix.file("bin/startbaronlink"), examplefolder, standinlib, solved,
        "the README's start: the stand-ins on PATH and LD_LIBRARY_PATH"},
-      {"startbaronlink",
-       withlibs.path().string(),
-       {standinpath, "LD_LIBRARY_PATH="},
-       true,
-       "the libraries in the system folder, no LD_LIBRARY_PATH: the script names the folder"},
-      {"baronlink",
-       withlibs.path().string(),
-       {standinpath, "LD_LIBRARY_PATH="},
-       false,
+      {linked, libfolder, "", solved,
+       "through a link, the libraries in the system folder, no LD_LIBRARY_PATH"},
+      {prefix.file("bin/baronlink"), libfolder, "", nolibrary,
        "the link started alone finds no library in the system folder"},
+      {linked, libfolder, "", solved, "a control file with CR LF line ends", "baron.ctl", true},
+      {linked, libfolder, "", solved, "a control file named like an option", "-Ebaron.ctl"},
+      {linked, examplefolder, ":" + standinlib + "::", solved, "the caller's empty elements"},
+      {linked, examplefolder, ";" + standinlib + ";", solved, "the caller's empty elements at ;"},
+      {linked, examplefolder + ":", standinlib, refused, "a trailing :"},
+      {linked, ":" + examplefolder, standinlib, refused, "a leading :"},
+      {linked, R"(C:\zolm\new\)", standinlib, refused,
+       "a : inside, backslashes named as they stand"},
+      {linked, examplefolder + ";./", standinlib, refused, "a ;"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     testutil::tempdir dir;
-    testutil::write_file(dir.file("baron.ctl"), controlfile(dir, r.sysdir));
+    std::string text = controlfile(dir, sysdir);
+    testutil::set_line(text, 29, r.line29);
+    if (r.crlf) {
+      for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+        text.insert(at, "\r");
+    }
+    testutil::write_file(dir.file(r.control), text);
     fs::copy_file(testutil::source_dir() + "/examples/model/baron.opt", dir.file("baron.opt"));
+    fs::copy_file(PLANTEDLIB_PATH, dir.file("libzlmopt64.so"));
+    // Standard error joins the output: the script's refusal stands there.
     const testutil::run_result run = testutil::run_program(
-        prefix.file("bin/" + r.program), {dir.file("baron.ctl")}, dir.path().string(), r.env);
-    if (r.solved) {
-      EXPECT_EQ(run.exit_code, 0) << run.out;
-      EXPECT_EQ(testutil::read_file(dir.file("baron.sol")).rfind("1 2\n2 7\n", 0), 0u);
-    } else {
-      EXPECT_EQ(run.exit_code, 1);
-      EXPECT_NE(run.out.find("*** Could not create option object: libzlmopt64.so"),
-                std::string::npos)
-          << run.out;
+        "/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", r.program, r.control}, dir.path().string(),
+        {testutil::standinenv().front(), "LD_LIBRARY_PATH=" + r.librarypath});
+    EXPECT_FALSE(fs::exists(dir.file("plantedlib-loaded")));
+    switch (r.expect) {
+      case solved:
+        EXPECT_EQ(run.exit_code, 0) << run.out;
+        EXPECT_EQ(testutil::read_file(dir.file("baron.sol")).rfind("1 2\n2 7\n", 0), 0u);
+        break;
+      case nolibrary:
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.out.find("*** Could not create option object: libzlmopt64.so"),
+                  std::string::npos)
+            << run.out;
+        break;
+      case refused:
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.out, "startbaronlink: the system folder \"" + r.line29 +
+                               "\" holds \":\" or \";\", which the loader's path cannot hold: "
+                               "baronlink not started\n");
+        EXPECT_FALSE(fs::exists(dir.file("baron.sta")));
+        break;
     }
   }
 }
