@@ -195,7 +195,7 @@ TEST(BaronResults, StatusMapping) {
       {sol1 + "barstatus 12\n", "1/1", {}, "barstatus 12"},
       {sol1 + "barstatus 11\n",
        "10/1",
-       {"*** unknown barstatus code= 11 on @DIR@/tim.scr file"},
+       {"*** unknown barstatus code= 11 on @DIR@/sum.scr file"},
        "an unknown barstatus"},
       {sol1 + "barstatus x\n",
        "10/1",
@@ -231,11 +231,11 @@ TEST(BaronResults, StatusMapping) {
       {sol1 + "modelstatus 6\n", "1/13", {}, "modelstatus 6: the candidate"},
       {sol1 + "modelstatus 0\n",
        "1/12",
-       {"*** unknown modelstatus code= 0 on @DIR@/tim.scr file"},
+       {"*** unknown modelstatus code= 0 on @DIR@/sum.scr file"},
        "modelstatus 0"},
       {sol1 + "modelstatus 7\n",
        "1/12",
-       {"*** unknown modelstatus code= 7 on @DIR@/tim.scr file"},
+       {"*** unknown modelstatus code= 7 on @DIR@/sum.scr file"},
        "modelstatus 7"},
       {sol1 + "modelstatus x\n",
        "1/14",
@@ -404,17 +404,20 @@ TEST(BaronResults, MaximisationSwapsTheTimBounds) {
   EXPECT_EQ(run.sol.tail.at(5), "6");
 }
 
-// The tim line goes into the status file's notes under the tim file's own path, wherever
-// the summary is.
-TEST(BaronResults, TheTimLineIsNotedUnderTheTimFile) {
+// The tim line goes into the status file's notes labelled with the summary's path, and the
+// lines of codes BARON does not have name the summary too, wherever the tim file is.
+TEST(BaronResults, TheTimLineIsNotedUnderTheSummary) {
   modeldesc d = examplemodel();
   d.options = "TimName mytim.txt\nSumName mysum.txt\n";
-  const resultrun run(d, "solution 1 1 1 1\nnodeopt 7\n");
-  EXPECT_EQ(run.sol.status(), "1/1");
+  const resultrun run(d, "solution 1 1 1 1\nnodeopt 7\nbarstatus 11\nmodelstatus 7\n");
+  EXPECT_EQ(run.sol.status(), "10/12");
   const std::string tim = run.file("mytim.txt");
   ASSERT_NE(tim, "(missing)");
-  run.expectlines(run.sta, {"mytim.txt     = " + tim.substr(0, tim.find('\n'))});
-  run.expectnoline(run.sta, "mysum.txt ");
+  run.expectlines(run.sta, {"mysum.txt     = " + tim.substr(0, tim.find('\n'))});
+  run.expectnoline(run.sta, "mytim.txt ");
+  run.expectlines(run.log, {"*** unknown barstatus code= 11 on mysum.txt file",
+                            "*** unknown modelstatus code= 7 on mysum.txt file"});
+  EXPECT_EQ(run.log.find("mytim.txt file"), std::string::npos) << run.log;
 }
 
 TEST(BaronResults, TimesAndIterations) {
