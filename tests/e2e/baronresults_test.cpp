@@ -754,8 +754,7 @@ TEST(BaronResults, LoneBlockNotWholeIsNoAnswer) {
                      "*** Could not extract solution on " + run.dir.file("res.scr") + " file"});
     EXPECT_EQ(starred(run), expected);
   }
-  // What a whole block may look like: it stays the answer, and a value that is no number is
-  // 99999 with its line.
+  // What a whole block may look like: it stays the answer.
   std::string crlf, blanks;
   for (const char c : good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   for (const char c : good) blanks += c == '\n' ? std::string(" \t \n") : std::string(1, c);
@@ -771,6 +770,28 @@ TEST(BaronResults, LoneBlockNotWholeIsNoAnswer) {
     const resultrun run = withfile(d, scenario, "res", r.res);
     EXPECT_EQ(run.sol.status(), "1/1");
     EXPECT_EQ(run.sol.records, best.sol.records);
+    EXPECT_EQ(starred(run), modellines);
+  }
+  {
+    SCOPED_TRACE("BARON 26's own block, its names those of BARON's input");
+    modeldesc five;
+    five.cols.assign(5, {.lower = minf, .upper = 100});
+    five.rows = {{.type = 0, .rhs = 0, .terms = {{5, 1}, {1, -1}}}};
+    five.objvar = 5;
+    five.objrow = 1;
+    const std::string baron26 =
+        "The best solution found is:\n\n  variable\t\txlo\t\t\t xbest\t\t\t\txup\n"
+        "  x1\t\t\t0\t\t\t 0.00000000000000000000000e+00\t3\n"
+        "  x2\t\t\t-3\t\t\t 0.00000000000000000000000e+00\t3\n"
+        "  x3\t\t\t0\t\t\t 2.00000000000000000000000e+00\t3\n"
+        "  x4\t\t\t-3\t\t\t 2.00000000000000000000000e+00\t3\n"
+        "  x5\t\t\t-100\t\t\t 6.91226128220813057501104e-02\t100\n\n"
+        "The above solution has an objective value of:  58.668527129031545541693     \n";
+    const resultrun run =
+        withfile(five, "solution 1 0 0 2 2 1\nmodelstatus 1\nnodeopt 1\n", "res", baron26);
+    EXPECT_EQ(run.sol.status(), "1/1");
+    EXPECT_EQ(run.record(4) + ", " + run.record(5), "2 0 3 0, 2 0 3 0");
+    EXPECT_EQ(run.record(6).substr(0, 7), "0.06912");
     EXPECT_EQ(starred(run), modellines);
   }
 }
