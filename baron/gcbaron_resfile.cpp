@@ -245,12 +245,19 @@ class resreader {
   }
 
   // ---- the best-solution block ----
-  // Its values in the file's order: a column and its level, or column 0 and the value of
-  // the objective line; and what shows that the block was not read whole.
+  // What the block's lines give, in the file's order: a column and its level, or column 0
+  // and the value of the objective line (99999 for a text that is no number); and what
+  // shows that the block cannot stand as BARON's answer.
   struct blockpoint {
+    struct badvalue {
+      std::string text;
+      bool objective = false;  // of the objective line
+    };
     std::vector<std::pair<std::int32_t, double>> values;
-    bool cut = false;       // a line of text without its line end: the file ends inside it
-    bool trailing = false;  // text after the objective line, BARON's last line of the block
+    std::vector<badvalue> bad;  // the texts that are no number, in the file's order
+    q5rt::sstr undecoded;       // the line that says a name is no column of the model
+    bool cut = false;           // a line of text without its line end: the file ends inside it
+    bool trailing = false;      // text after the objective line, BARON's last line of the block
     [[nodiscard]] std::optional<double> objective() const {
       std::optional<double> v;
       for (const auto& [c, level] : values) {
@@ -260,27 +267,41 @@ class resreader {
     }
   };
 
-  // The single block, the file's answer.
+  // The single block, the file's answer when it is whole (see notwhole); a name that is no
+  // column of the model stops the reading with the failed-solve status.
   bool block(std::string_view head) {
     gclogstat(q5rt::concat("---  ", head));
-    if (!lines_.skip(2)) return false;
     blockpoint p;
-    const bool read = readblock(p, true);
+    if (lines_.skip(2)) readblock(p);
+    if (f_.broken()) return false;
+    if (!p.undecoded.empty()) return refuse(p.undecoded);
+    if (const std::string_view what = notwhole(p); !what.empty()) {
+      return refuse(
+          q5rt::concat("*** The best solution block on ", path_, " file is not whole: ", what));
+    }
+    reportbad(p);
     setblock(p);
-    if (!read) return false;
     result_.rowsoutofrange = evaleqs(dict_.get());
     result_.rowsevaluated = true;
     result_.solutions = 1;
     return true;
   }
 
-  // The block's lines after its head and two header lines. A line that names no column of
-  // the model ends the reading with false; aloud, with the lines that say so and the
-  // failed-read status. A value that is no number is 99999 with a line; quiet, false.
-  bool readblock(blockpoint& p, bool aloud) {
+  // An answer that cannot be taken: its line and the failed-solve status; false.
+  static bool refuse(std::string_view line) {
+    gclogstat(line);
+    gcdata::gcsetstatus(zlmspecs::solvestatus::solverfailure, zlmspecs::modelstatus::errorunknown);
+    return false;
+  }
+
+  // The block's lines after its head and two header lines, up to the end of the file, a
+  // line without a blank, or a name that is no column of the model. A block with more values
+  // than the model has columns and an objective names one twice: the rest is not read.
+  void readblock(blockpoint& p) {
     bool closed = false;  // the objective line, BARON's last line of the block, was read
+    const std::size_t most = static_cast<std::size_t>(m_.cols) + 1;
     std::string_view raw;
-    while (lines_.next(raw)) {
+    while (p.values.size() <= most && lines_.next(raw)) {
       q5rt::sstr copy = q5rt::sstr::cut(raw);
       for (std::size_t i = 0; i < copy.size(); ++i) {
         if (copy[i] == '\t') copy[i] = ' ';
@@ -291,16 +312,8 @@ class resreader {
       p.trailing = p.trailing || closed;
       if (line.starts_with(objectivelabel)) {
         closed = true;
-        const std::string_view text = q5rt::trim(line.substr(objectivelabel.size()));
-        double v = 0;
-        if (!baronreal(text, v)) {
-          if (!aloud) return false;
-          if (state.objreform <= 0) continue;  // the line serves only the eliminated variable
-          gclogstat(q5rt::concat("*** bad value field ", text));
-          gclogstat("    objective value set to 99999");
-          v = badlevel;
-        }
-        p.values.emplace_back(0, v);
+        p.values.emplace_back(0,
+                              blockvalue(p, q5rt::trim(line.substr(objectivelabel.size())), true));
         continue;
       }
       const std::string_view name =
@@ -317,27 +330,36 @@ class resreader {
         const bool isnumber = columnname && integer(number, c);
         if (!isnumber && number.empty()) break;
         if (!isnumber || !validcol(c)) {
-          if (!aloud) return false;
-          gclogstat(
-              q5rt::concat(isnumber ? "*** bad column index in " : "*** cannot decode ", number));
-          gcdata::gcsetstatus(zlmspecs::solvestatus::solverfailure,
-                              zlmspecs::modelstatus::errorunknown);
-          return false;
+          p.undecoded =
+              q5rt::concat(isnumber ? "*** bad column index in " : "*** cannot decode ", number);
+          return;
         }
       }
       (void)firsttoken(line);  // the lower bound
       const std::size_t blank = line.find(' ');
-      const std::string_view text =
-          blank == std::string_view::npos ? std::string_view{} : line.substr(0, blank);
-      double v = 0;
-      if (!baronreal(text, v)) {
-        if (!aloud) return false;
-        gclogstat(q5rt::concat("*** bad value field ", text));
-        v = badlevel;
-      }
-      p.values.emplace_back(c, v);
+      p.values.emplace_back(
+          c, blockvalue(
+                 p, blank == std::string_view::npos ? std::string_view{} : line.substr(0, blank),
+                 false));
     }
-    return !lines_.failed() || closed;
+  }
+
+  // A value of the block; 99999, noted, when the text is no number.
+  static double blockvalue(blockpoint& p, std::string_view text, bool objective) {
+    double v = 0;
+    if (baronreal(text, v)) return v;
+    p.bad.push_back({std::string(text), objective});
+    return badlevel;
+  }
+
+  // The lines of the block's values that are no number. The objective line's value serves
+  // only the eliminated objective variable.
+  static void reportbad(const blockpoint& p) {
+    for (const blockpoint::badvalue& b : p.bad) {
+      if (b.objective && state.objreform <= 0) continue;
+      gclogstat(q5rt::concat("*** bad value field ", b.text));
+      if (b.objective) gclogstat("    objective value set to 99999");
+    }
   }
 
   // The block's values into the model record: the levels, and the eliminated objective
@@ -356,8 +378,9 @@ class resreader {
   // After a list of several points: BARON's best-solution block further on, when it gives
   // another point than the last one listed, is the model's solution (levels and objective).
   // Its marginals are not available: the duals printed belong to the last point listed. A
-  // block that is not whole leaves the list's answer, with a line that says so: a part of
-  // it would mix two points into one that nobody computed.
+  // block that is not whole, or holds a value that is no number, leaves the list's answer,
+  // with a line that says so: a part of it would mix two points into one that nobody
+  // computed.
   void bestofseveral() {
     if (result_.solutions < 2) return;
     std::string_view line;
@@ -365,7 +388,8 @@ class resreader {
     while (!found && lines_.next(line)) found = line.starts_with(bestlabel);
     if (!found) return;
     blockpoint p;
-    if (!lines_.skip(2) || !readblock(p, false) || f_.broken() || !whole(p)) {
+    if (lines_.skip(2)) readblock(p);
+    if (f_.broken() || !p.undecoded.empty() || !p.bad.empty() || !notwhole(p).empty()) {
       gclogstat(q5rt::concat("*** The best solution block on ", path_,
                              " file could not be read whole: the last listed solution stands"));
       return;
@@ -389,20 +413,23 @@ class resreader {
     result_.zub = *p.objective();
   }
 
-  // The block gives one number for every column BARON was given and one for the objective,
-  // the objective line last, every line with its line end.
-  bool whole(const blockpoint& p) const {
-    if (!p.objective() || p.cut || p.trailing) return false;
+  // What keeps a block from being BARON's whole answer, in words; empty when it is whole:
+  // one number for every column BARON was given and one for the objective, the objective
+  // line last, every line with its line end.
+  std::string_view notwhole(const blockpoint& p) const {
+    if (p.cut) return "the file ends inside a line";
+    if (!p.objective()) return "no objective line";
+    if (p.trailing) return "a line after the objective line";
     std::vector<bool> given(static_cast<std::size_t>(m_.cols) + 1);
     for (const auto& [c, v] : p.values) {
-      if (given[static_cast<std::size_t>(c)]) return false;  // a column named twice
+      if (given[static_cast<std::size_t>(c)]) return "a column named twice";
       given[static_cast<std::size_t>(c)] = true;
     }
     for (std::int32_t i = 0; i < state.baronvarseq; ++i) {
       if (!given[static_cast<std::size_t>(state.baronvartozolm[static_cast<std::size_t>(i)])])
-        return false;
+        return "a column missing";
     }
-    return true;
+    return {};
   }
 
   // The block gives the point that the list left in the record.
@@ -417,10 +444,15 @@ class resreader {
   }
 
   // ---- the solution list, its duals and ray ----
+  // The line that opens a listed point.
+  static bool pointhead(std::string_view line) { return line.substr(0, 14) == " >>> Objective"; }
+
   bool list() {
     // The line after each solution, kept: the reads that follow reuse the reader's buffer.
     q5rt::sstr current;
     if (!lines_.skip(2) || !nextkept(current)) return false;
+    if (!pointhead(current.view()))
+      return refuse(q5rt::concat("*** The solution list on ", path_, " file holds no point"));
     bool more = true;
     for (std::int32_t k = 1; more; ++k) {
       if (k > 1)
@@ -445,7 +477,7 @@ class resreader {
       more = lines_.skip(1) && nextkept(current);
       if (!prefix_.empty()) writesolution(k);
       result_.solutions = k;
-      more = more && current.view().substr(0, 14) == " >>> Objective";
+      more = more && pointhead(current.view());
     }
     if (result_.solutions > 1) {
       gclogstat(q5rt::concat("--- Solution ", num(result_.solutions), " = ",

@@ -182,8 +182,9 @@ class postrun {
       couldnotread(path, f);
       return false;
     }
-    // The line into the notes under its own file's path; its numbers are named below.
-    statlib::gcstat(q5rt::concat(path, " ", "    = ", first));
+    // The line into the notes labelled with the summary's path, the label that readers of
+    // the status file look for; its numbers are named below.
+    statlib::gcstat(q5rt::concat(sumpath_, " ", "    = ", first));
     q5rt::sstr line = q5rt::sstr::cut(q5rt::trim(first));
     q5rt::sstr token;
     cuttoken(token, line);
@@ -336,8 +337,8 @@ class postrun {
         break;
       default:
         solvestat_ = solvestatus::solverfailure;
-        gclogstat(q5rt::concat("*** unknown barstatus code= ", num(t_.barstatus), " on ",
-                               files_.tim, " file"));
+        gclogstat(q5rt::concat("*** unknown barstatus code= ", num(t_.barstatus), " on ", sumpath_,
+                               " file"));
         t_.barstatus = baronsolverstatus::terminatedbybaron;
         break;
     }
@@ -389,7 +390,7 @@ class postrun {
         break;
       default:
         gclogstat(
-            q5rt::concat("*** unknown modelstatus code= ", num(ms), " on ", files_.tim, " file"));
+            q5rt::concat("*** unknown modelstatus code= ", num(ms), " on ", sumpath_, " file"));
         ms = baronmodelstatus::unknown;
         gcdata::gcsetstatus(solvestat_, modelstatus::errorunknown);
         break;

@@ -195,7 +195,7 @@ TEST(BaronResults, StatusMapping) {
       {sol1 + "barstatus 12\n", "1/1", {}, "barstatus 12"},
       {sol1 + "barstatus 11\n",
        "10/1",
-       {"*** unknown barstatus code= 11 on @DIR@/tim.scr file"},
+       {"*** unknown barstatus code= 11 on @DIR@/sum.scr file"},
        "an unknown barstatus"},
       {sol1 + "barstatus x\n",
        "10/1",
@@ -231,11 +231,11 @@ TEST(BaronResults, StatusMapping) {
       {sol1 + "modelstatus 6\n", "1/13", {}, "modelstatus 6: the candidate"},
       {sol1 + "modelstatus 0\n",
        "1/12",
-       {"*** unknown modelstatus code= 0 on @DIR@/tim.scr file"},
+       {"*** unknown modelstatus code= 0 on @DIR@/sum.scr file"},
        "modelstatus 0"},
       {sol1 + "modelstatus 7\n",
        "1/12",
-       {"*** unknown modelstatus code= 7 on @DIR@/tim.scr file"},
+       {"*** unknown modelstatus code= 7 on @DIR@/sum.scr file"},
        "modelstatus 7"},
       {sol1 + "modelstatus x\n",
        "1/14",
@@ -404,17 +404,20 @@ TEST(BaronResults, MaximisationSwapsTheTimBounds) {
   EXPECT_EQ(run.sol.tail.at(5), "6");
 }
 
-// The tim line goes into the status file's notes under the tim file's own path, wherever
-// the summary is.
-TEST(BaronResults, TheTimLineIsNotedUnderTheTimFile) {
+// The tim line goes into the status file's notes labelled with the summary's path, and the
+// lines of codes BARON does not have name the summary too, wherever the tim file is.
+TEST(BaronResults, TheTimLineIsNotedUnderTheSummary) {
   modeldesc d = examplemodel();
   d.options = "TimName mytim.txt\nSumName mysum.txt\n";
-  const resultrun run(d, "solution 1 1 1 1\nnodeopt 7\n");
-  EXPECT_EQ(run.sol.status(), "1/1");
+  const resultrun run(d, "solution 1 1 1 1\nnodeopt 7\nbarstatus 11\nmodelstatus 7\n");
+  EXPECT_EQ(run.sol.status(), "10/12");
   const std::string tim = run.file("mytim.txt");
   ASSERT_NE(tim, "(missing)");
-  run.expectlines(run.sta, {"mytim.txt     = " + tim.substr(0, tim.find('\n'))});
-  run.expectnoline(run.sta, "mysum.txt ");
+  run.expectlines(run.sta, {"mysum.txt     = " + tim.substr(0, tim.find('\n'))});
+  run.expectnoline(run.sta, "mytim.txt ");
+  run.expectlines(run.log, {"*** unknown barstatus code= 11 on mysum.txt file",
+                            "*** unknown modelstatus code= 7 on mysum.txt file"});
+  EXPECT_EQ(run.log.find("mytim.txt file"), std::string::npos) << run.log;
 }
 
 TEST(BaronResults, TimesAndIterations) {
@@ -673,6 +676,126 @@ TEST(BaronResults, BestBlockNotWholeLeavesTheLastListedPoint) {
   }
 }
 
+// A res file whose answer is the best-solution block alone (no list before it) is BARON's
+// answer only when that block is whole, by the rule of the block after a list; a list that
+// holds no point is no answer either. Otherwise no level, no objective: the run ends with a
+// line that says what is missing and the failed-solve status.
+TEST(BaronResults, LoneBlockNotWholeIsNoAnswer) {
+  const std::string objective = "The above solution has an objective value of: 0.5";
+  const auto block = [&](const std::string& lines) {
+    return "\nThe best solution found is:\n\n  variable\txlo\txbest\txup\n" + lines + "\n" +
+           objective + "\n";
+  };
+  const std::string x1 = "  x1\t-1e51\t0.5\t1e51\n", x2 = "  x2\t0\t1.5\t1e51\n",
+                    x3 = "  x3\t-1e51\t0.5\t1e51\n", again = "  x1\t-1e51\t0.7\t1e51\n";
+  const std::string good = block(x1 + x2 + x3);
+  const modeldesc d = examplemodel();
+  const std::string scenario = "solution 0.5 0.5 1.5 0.5\nmodelstatus 1\nnodeopt 1\n";
+  const resultrun best = withfile(d, scenario, "res", good);
+  ASSERT_EQ(best.sol.status(), "1/1");
+  ASSERT_EQ(best.record(3) + ", " + best.record(4) + ", " + best.record(5),
+            "0.5 0 3 0, 1.5 0 3 0, 0.5 0 3 0");
+  // The "***" lines of a log; the whole block's run has those of the model alone.
+  const auto starred = [](const resultrun& run) {
+    std::vector<std::string> lines;
+    std::istringstream in(run.log);
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with("***")) lines.push_back(line);
+    }
+    return lines;
+  };
+  const std::vector<std::string> modellines = starred(best);
+  struct row {
+    std::string res;
+    std::string what;  // after "is not whole: "; empty for a list
+    const char* why;
+  };
+  const std::string listres = resultrun(d, scenario + "form list\n").file("res.scr");
+  const std::size_t point = listres.find(" >>> Objective");
+  const std::size_t duals = listres.find(" >>> Corresponding dual");
+  ASSERT_NE(point, std::string::npos) << listres;
+  ASSERT_NE(duals, std::string::npos) << listres;
+  const std::vector<row> rows = {
+      {good.substr(0, good.size() - 2), "the file ends inside a line",
+       "cut inside the objective number: 0."},
+      {good.substr(0, good.size() - 3), "the file ends inside a line",
+       "cut inside the objective number: 0"},
+      {good.substr(0, good.size() - 1), "the file ends inside a line",
+       "the objective line without its line end"},
+      {good.substr(0, good.find(x2) + 9), "the file ends inside a line",
+       "cut inside a column line: 1. of 1.5"},
+      {good.substr(0, good.find(x2) + 6), "the file ends inside a line",
+       "cut inside a column line, after its lower bound"},
+      {good.substr(0, good.find(x3)), "no objective line", "cut between two column lines"},
+      {block(x1 + x3), "a column missing", "a column missing"},
+      {block(x1 + x2 + again + x3), "a column named twice", "a column named twice"},
+      {good + again, "a line after the objective line", "a column line after the objective line"},
+      {good + "\n" + again, "a line after the objective line", "the same after an empty line"},
+      {good + "The above solution has an objective value of: 0.7\n",
+       "a line after the objective line", "a second objective line"},
+      {good + "done\n", "a line after the objective line", "a word after the objective line"},
+      {listres.substr(0, point) + listres.substr(duals), "",
+       "a list with its dual block but no point"},
+      {listres.substr(0, point) + "\n", "", "a list whose head an empty line ends"},
+      {listres.substr(0, point) + "\n" + good, "",
+       "a list whose head a best-solution block follows"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const resultrun run = withfile(d, scenario, "res", r.res);
+    run.expectoutcome("10/12", {});
+    EXPECT_EQ(run.sol.head.at(5), "2E300");
+    std::vector<std::string> expected = modellines;
+    expected.insert(expected.end(),
+                    {r.what.empty() ? "*** The solution list on " + run.dir.file("res.scr") +
+                                          " file holds no point"
+                                    : "*** The best solution block on " + run.dir.file("res.scr") +
+                                          " file is not whole: " + r.what,
+                     "*** Could not extract solution on " + run.dir.file("res.scr") + " file"});
+    EXPECT_EQ(starred(run), expected);
+  }
+  // What a whole block may look like: it stays the answer.
+  std::string crlf, blanks;
+  for (const char c : good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const char c : good) blanks += c == '\n' ? std::string(" \t \n") : std::string(1, c);
+  const std::vector<row> whole = {
+      {crlf, "", "CRLF line ends"},
+      {blanks, "", "blanks and tabs at every line's end"},
+      {good + "\n\n", "", "empty lines after the objective line"},
+      {good + "  \t", "", "a last line of blanks without its line end"},
+      {block(x1 + "  V1\t0\t7\t1e51\n" + x2 + x3), "", "a phase-one variable's line"},
+  };
+  for (const row& r : whole) {
+    SCOPED_TRACE(r.why);
+    const resultrun run = withfile(d, scenario, "res", r.res);
+    EXPECT_EQ(run.sol.status(), "1/1");
+    EXPECT_EQ(run.sol.records, best.sol.records);
+    EXPECT_EQ(starred(run), modellines);
+  }
+  {
+    SCOPED_TRACE("BARON 26's own block, its names those of BARON's input");
+    modeldesc five;
+    five.cols.assign(5, {.lower = minf, .upper = 100});
+    five.rows = {{.type = 0, .rhs = 0, .terms = {{5, 1}, {1, -1}}}};
+    five.objvar = 5;
+    five.objrow = 1;
+    const std::string baron26 =
+        "The best solution found is:\n\n  variable\t\txlo\t\t\t xbest\t\t\t\txup\n"
+        "  x1\t\t\t0\t\t\t 0.00000000000000000000000e+00\t3\n"
+        "  x2\t\t\t-3\t\t\t 0.00000000000000000000000e+00\t3\n"
+        "  x3\t\t\t0\t\t\t 2.00000000000000000000000e+00\t3\n"
+        "  x4\t\t\t-3\t\t\t 2.00000000000000000000000e+00\t3\n"
+        "  x5\t\t\t-100\t\t\t 6.91226128220813057501104e-02\t100\n\n"
+        "The above solution has an objective value of:  58.668527129031545541693     \n";
+    const resultrun run =
+        withfile(five, "solution 1 0 0 2 2 1\nmodelstatus 1\nnodeopt 1\n", "res", baron26);
+    EXPECT_EQ(run.sol.status(), "1/1");
+    EXPECT_EQ(run.record(4) + ", " + run.record(5), "2 0 3 0, 2 0 3 0");
+    EXPECT_EQ(run.record(6).substr(0, 7), "0.06912");
+    EXPECT_EQ(starred(run), modellines);
+  }
+}
+
 TEST(BaronResults, ValuesInBaronsNumberForms) {
   struct row {
     std::string scenario;
@@ -701,7 +824,7 @@ TEST(BaronResults, ValuesInBaronsNumberForms) {
        {"1 0 2 0", "1 0 2 0", "1 0 2 3"},
        {"*** bad variable ray on @DIR@/res.scr file: q"},
        "a bad ray value: 0"},
-      {"solution 1 1 1 1\nform block\nresline x2 0 abc 1\n",
+      {"solution 1 1 abc 1\nform block\n",
        {"1 0 3 0", "99999 0 3 0", "1 0 3 0"},
        {"*** bad value field abc"},
        "a bad value in the block"},
@@ -942,8 +1065,9 @@ TEST(BaronResults, BrokenResultFiles) {
        {notextracted},
        "cut inside the dual section"},
       {"form block\ncut res " + after(block, "The best s", "\nx2"),
-       "13/13",
-       {notextracted},
+       "10/12",
+       {"*** The best solution block on @DIR@/res.scr file is not whole: no objective line",
+        notextracted},
        "cut inside the block"},
       {"form nosolution\n", "13/13", {notextracted}, "no marker after the preamble"},
       {"omit tim\nomit sum\nomit res\n",
@@ -1197,7 +1321,7 @@ TEST(BaronResults, NumbersBeyondTheDoubleRange) {
       {sol1 + "vardual 0 @ 0\n", "1/1", "a variable dual"},
       {sol1 + "equdual @ 0\n", "1/1", "an equation dual"},
       {sol1 + "ray 0 @ 0\n", "1/1", "a ray value"},
-      {sol1 + "form block\nresline x2 0 @ 1\n", "1/1", "a level in the block"},
+      {"solution 1 1 @ 1\nform block\n", "1/1", "a level in the block"},
       {"solution @ 1 1\nlower 1\nupper 1\nform block\n", "1/1",
        "the block's objective of the reformulated objective", "", true},
   };
@@ -1236,63 +1360,66 @@ TEST(BaronResults, NumbersBeyondTheDoubleRange) {
   }
 }
 
-// The best-solution block: which names are columns.
+// The best-solution block: which names are columns. Each row's lines stand in the block in
+// place of x3's line.
 TEST(BaronResults, BlockNames) {
   struct row {
-    std::string scenario;
+    std::string inblock;
     std::string options;
     std::string status;
     std::string col3;
     std::vector<std::string> lines;
     const char* why;
   };
-  const std::string block = "solution 1 1 1 1\nmodelstatus 1\nnodeopt 1\nform block\n";
+  const std::string notwhole = "*** The best solution block on @DIR@/res.scr file is not whole: ";
   const std::vector<row> rows = {
-      {"resline V1 0 7 9\nresline W2 0 7 9\n",
+      {"V1 0 7 9\nW2 0 7 9\nx3 0 1 9\n", "", "1/1", "1 0 3 0", {}, "phase-one names are skipped"},
+      {"x3 0 4 9\n", "", "1/1", "4 0 3 0", {}, "the column's own line"},
+      {"x3 0 1 9\nx3 0 4 9\n",
        "",
-       "1/1",
-       "1 0 3 0",
-       {},
-       "phase-one names are skipped"},
-      {"resline x3 0 4 9\n", "", "1/1", "4 0 3 0", {}, "a later line for the same column"},
-      {"resline x3 0 4\n",
+       "10/12",
+       "",
+       {notwhole + "a column named twice", "*** Could not extract solution on @DIR@/res.scr file"},
+       "a later line for the same column"},
+      {"x3 0 4\n",
        "",
        "1/1",
        "99999 0 3 0",
        {"*** bad value field "},
        "a value not followed by a blank"},
-      {"resline x3  0    6   9\n", "", "1/1", "6 0 3 0", {}, "runs of blanks separate the tokens"},
-      {"resline nonameline\nresline x3 0 4 9\n",
+      {"x3  0    6   9\n", "", "1/1", "6 0 3 0", {}, "runs of blanks separate the tokens"},
+      {"nonameline\nx3 0 4 9\n",
        "",
-       "1/1",
-       "1 0 3 0",
-       {},
-       "a line without a blank ends the block"},
-      {"resline y5 0 1 1\n",
+       "10/12",
+       "",
+       {notwhole + "no objective line"},
+       "a line without a blank ends the block before its objective line"},
+      {"y5 0 1 1\n",
        "",
        "10/12",
        "",
        {"*** cannot decode 5", "*** Could not extract solution on @DIR@/res.scr file"},
        "an unknown prefix"},
-      {"resline x9 0 1 1\n",
-       "",
-       "10/12",
-       "",
-       {"*** bad column index in 9"},
-       "a column beyond the model"},
-      {"resline xa 0 1 1\n", "", "10/12", "", {"*** cannot decode a"}, "no number"},
-      {"resline objv 0 8 9\n",
+      {"x9 0 1 1\n", "", "10/12", "", {"*** bad column index in 9"}, "a column beyond the model"},
+      {"xa 0 1 1\n", "", "10/12", "", {"*** cannot decode a"}, "no number"},
+      {"objv 0 8 9\n",
        "ObjVarName objv\n",
        "1/1",
        "8 0 3 0",
        {},
        "the objective variable's own name"},
   };
+  const std::string block = "solution 1 1 1 1\nmodelstatus 1\nnodeopt 1\nform block\n";
+  const std::string res = resultrun(examplemodel(), block).file("res.scr");
+  const std::size_t x3 = res.find("\nx3 ") + 1;
+  ASSERT_NE(x3, 0U) << res;
+  const std::size_t x3end = res.find('\n', x3) + 1;
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     modeldesc d = examplemodel();
     d.options = r.options;
-    const resultrun run(d, block + r.scenario);
+    const resultrun run =
+        withfile(d, block, "res", res.substr(0, x3) + r.inblock + res.substr(x3end));
     EXPECT_EQ(run.sol.status(), r.status);
     if (!r.col3.empty()) {
       EXPECT_EQ(run.record(5), r.col3);
