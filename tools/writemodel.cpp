@@ -18,7 +18,7 @@
 #include "frame/statlib.h"
 #include "frame/strutilx_numbers.h"
 #include "instance/gcdata.h"
-#include "support/toolmain.h"
+#include "tools/toolmain.h"
 
 namespace {
 

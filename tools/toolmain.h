@@ -1,8 +1,8 @@
-// The main frame of the test programs (rowtext, writemodel, scratchcopy): the units'
-// start-ups, the program's own run, its exit code. An exception ends the program with exit
-// code 1 and "*** <program>: <what>" on standard output. Beside it, what the programs
-// share: a line on standard output, and loading the control file and the model with their
-// failure lines.
+// The main frame of the tools that load a model instance (rowtext, writemodel, scratchcopy;
+// the test drivers empcheck and genmodel too): the units' start-ups, the program's own run,
+// its exit code. An exception ends the program with exit code 1 and "*** <program>: <what>"
+// on standard output. Beside it, what the programs share: a line on standard output, and
+// loading the control file and the model with their failure lines.
 //
 // Usage:
 //   int main(int argc, char** argv) { return toolmain::run("rowtext", argc, argv, run); }
