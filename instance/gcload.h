@@ -50,6 +50,11 @@ inline constexpr std::int32_t loadnomemory = 4;      // the model does not fit i
   }
 }
 
+// The cause of the last failed loaddata or loadmodel in the load's own words: the lines it
+// wrote to the log and the status file, without their "*** ", joined by ": " (the system's
+// error text behind a file that could not be opened). Empty after a load that succeeded.
+[[nodiscard]] std::string_view loadcause();
+
 // Loads the model instance from the instruction-code and matrix files that the control
 // file names into gcdata::mymodel (loadmodel: into any record). Presets solver and model
 // status 13/13 and the solution information to NA. Every count, row, column, pool entry

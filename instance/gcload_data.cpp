@@ -43,7 +43,14 @@ constexpr std::string_view nomemory = "*** Out of memory while loading the model
 // The shortest instruction: opcode, tag and operand bytes (text: "0 0" and a line end).
 constexpr std::int64_t mininstrbytes = 3;
 
-void report(std::string_view text) { gcdata::gclogstat(text); }
+// The lines of the load at hand that said why it failed, for loadcause.
+std::string cause;
+
+void report(std::string_view text) {
+  gcdata::gclogstat(text);
+  const std::string_view what = text.starts_with("*** ") ? text.substr(4) : text;
+  cause.append(cause.empty() ? "" : ": ").append(what);
+}
 
 void reportopen(std::string_view head, std::string_view name, std::int32_t rc) {
   report(q5rt::concat(head, name));
@@ -506,7 +513,10 @@ std::int32_t load(tmodel& m) {
 
 }  // namespace
 
+std::string_view loadcause() { return cause; }
+
 std::int32_t loadmodel(tmodel& m) {
+  cause.clear();
   presets(m);
   try {
     return load(m);

@@ -209,7 +209,11 @@ void loadrecord(tmodfile& h) {
   } else {
     std::fill(r.bytes.begin() + r.first, r.bytes.begin() + r.last + 1, 0);
     if (h.in.pos < h.in.bytes.size()) {
-      (void)fail(h, "incomplete record at the end of the file");
+      if (h.in.zerofill) {
+        std::memcpy(r.bytes.data(), h.in.bytes.data() + h.in.pos, unread(h));
+      } else {
+        (void)fail(h, "incomplete record at the end of the file");
+      }
       h.in.pos = h.in.bytes.size();
     } else {
       (void)fail(h, "read past the end of the file");

@@ -137,6 +137,9 @@ struct tmodfile {
     std::int64_t size = -1;    // the bytes of the file at the open; -1 unknown (a pipe)
     std::int32_t line = 1;     // text: line being read
     std::int64_t records = 0;  // binary: records loaded
+    // Binary: a last record that the file's end cuts is read with zeros behind its bytes
+    // and without a failure (a reader that finds the cut itself).
+    bool zerofill = false;
   } in;
 
   // ---- writing ----

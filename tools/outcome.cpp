@@ -78,27 +78,39 @@ std::string str(std::string_view s) { return std::string(s); }
 
 // ---- output ----
 
-// The text with every byte that a terminal takes as control (below 0x20, and 0x7f) as
-// \xHH: names and lines from the files reach the terminal as text only.
+// A byte that a terminal takes as control (below 0x20, and 0x7f).
+bool control(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7f;
+}
+
+// The text with every control byte as \xHH: names and lines from the files reach the
+// terminal as text only (a copy as it is when it holds none).
 std::string escaped(std::string_view text) {
   constexpr std::string_view hex = "0123456789abcdef";
+  if (std::none_of(text.begin(), text.end(), control)) return str(text);
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b != 0x7f) {
+    if (!control(c)) {
       out += c;
     } else {
+      const auto b = static_cast<unsigned char>(c);
       out.append("\\x").append(1, hex[b >> 4]).append(1, hex[b & 15]);
     }
   }
   return out;
 }
 
-// One line of output.
+// One line of output; escaped only when it holds a control byte.
 void say(std::string_view line) {
-  const std::string out = escaped(line) + '\n';
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  if (std::any_of(line.begin(), line.end(), control)) {
+    const std::string out = escaped(line);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  } else {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  std::fputc('\n', stdout);
 }
 
 // The text with blanks behind it up to width.
@@ -184,6 +196,15 @@ std::string controlfileof(const std::string& arg) {
                 "holds: name one");
 }
 
+// The link's reader waits a moment for a control file that is not there yet (the modelling
+// system may still be writing it); a finished run's control file is there or not: a name
+// that leads to no file is answered at once, in the words the reader would give.
+void reachable(const fs::path& control) {
+  struct stat st {};
+  if (::stat(control.c_str(), &st) != 0)
+    throw failure("control file " + control.string() + ": " + std::strerror(errno));
+}
+
 // ---- numbers ----
 
 bool special(double v) { return zlmspecs::mapval(v) != 0; }
@@ -221,6 +242,13 @@ struct solution {
   }
 };
 
+// Where a read stands: the head, the tail or a record (0-based over the rows, then the
+// columns). Its words are made only for a message.
+struct place {
+  const char* part = nullptr;  // "the head" or "the tail"; nullptr for a record
+  std::int64_t record = 0;
+};
+
 // One pass over the solution file. Every item and record is checked against what the
 // writer writes and the control file declares; a read that fails names where.
 class solreader {
@@ -232,20 +260,23 @@ class solreader {
       stop("cannot be read (" + (h_ != nullptr ? str(h_->errmsg) : "rc " + std::to_string(rc)) +
            ")");
     }
+    if (binary() && h_->in.size > 0 && h_->in.size % gdutils::recordsize != 0) readcut();
   }
 
   // The items of the head (tail) up to its ending item, in ascending index order: those
   // that the writer writes.
   std::vector<headtail> items(bool head) {
-    const char* part = head ? "the head" : "the tail";
+    const place at{head ? "the head" : "the tail"};
     std::vector<headtail> got;
     while (true) {
-      atend(part);
+      atend(at);
       headtail i{};
-      if (!gdutils::rdsolheadtail(*h_, i.index, i.value)) {
+      const bool read = gdutils::rdsolheadtail(*h_, i.index, i.value);
+      beforecut(at);
+      if (!read) {
         if (head && got.empty() && !binaryended())
           stop("not a solution file (" + str(h_->errmsg) + ")");
-        failed(part);
+        failed(at);
       }
       if (i.index == item::end) {
         inhead_ = false;
@@ -253,13 +284,13 @@ class solreader {
       }
       const bool known = head ? written(item::head, i.index) : written(item::tail, i.index);
       if (!known) {
-        stop(std::string(part) + " holds item " + std::to_string(i.index) +
+        stop(words(at) + " holds item " + std::to_string(i.index) +
              ", an item the link never writes there" +
              (head ? ": not a solution file" : disagree()));
       }
       if (!got.empty() && i.index <= got.back().index) {
-        stop(std::string(part) + " holds item " + std::to_string(i.index) +
-             " where none after item " + std::to_string(got.back().index) + " is written" +
+        stop(words(at) + " holds item " + std::to_string(i.index) + " where none after item " +
+             std::to_string(got.back().index) + " is written" +
              (head ? ": not a solution file" : disagree()));
       }
       got.push_back(i);
@@ -268,15 +299,16 @@ class solreader {
 
   // Record k (0-based over the rows, then the columns).
   gdutils::solrec record(std::int64_t k) {
-    const std::string where = "record " + std::to_string(k + 1) + " of " +
-                              std::to_string(s_.rows + s_.cols) + " (" + recordname(k) + ")";
-    atend(where);
+    const place at{nullptr, k};
+    atend(at);
     gdutils::solrec r;
-    if (!gdutils::rdsolrecex(*h_, r)) failed(where);
-    if (!r.aswritten) stop(where + " is no record as the link writes them" + disagree());
+    const bool read = gdutils::rdsolrecex(*h_, r);
+    beforecut(at);
+    if (!read) failed(at);
+    if (!r.aswritten) stop(words(at) + " is no record as the link writes them" + disagree());
     // The data-exchange object says itself where its rows end.
     if (h_->layout == gdutils::vrklayout && k + 1 == s_.rows && !h_->rowsdone)
-      stop("more rows follow " + where + disagree());
+      stop("more rows follow " + words(at) + disagree());
     return r;
   }
 
@@ -284,6 +316,7 @@ class solreader {
   void finish() {
     if (h_->layout != gdutils::vrklayout) {
       if (!gdutils::rdnothingleft(*h_)) stop("more follows the tail's ending item" + disagree());
+      if (cut_ >= 0) stop("cut behind the tail's ending item, inside the zero fill of its record");
       return;
     }
     gdutils::solrec extra;
@@ -300,9 +333,13 @@ class solreader {
     return std::find(items.begin(), items.end(), index) != items.end();
   }
 
-  std::string recordname(std::int64_t k) const {
-    return k < s_.rows ? "row " + std::to_string(k + 1)
-                       : "column " + std::to_string(k - s_.rows + 1);
+  std::string words(const place& at) const {
+    if (at.part != nullptr) return at.part;
+    const std::int64_t k = at.record;
+    return "record " + std::to_string(k + 1) + " of " + std::to_string(s_.rows + s_.cols) + " (" +
+           (k < s_.rows ? "row " + std::to_string(k + 1)
+                        : "column " + std::to_string(k - s_.rows + 1)) +
+           ")";
   }
 
   std::string disagree() const {
@@ -311,21 +348,47 @@ class solreader {
                       : "";
   }
 
+  bool binary() const { return !h_->istext() && h_->layout != gdutils::vrklayout; }
+
+  [[noreturn]] void cutat(const place& at) const {
+    stop("cut at " + words(at) + " (the file ends there)");
+  }
+
   // The text layout reads past its end as zeros: the end is looked for first.
-  void atend(const std::string& where) {
-    if (h_->istext() && gdutils::rdtxeof(*h_)) stop("cut at " + where + " (the file ends there)");
+  void atend(const place& at) const {
+    if (h_->istext() && gdutils::rdtxeof(*h_)) cutat(at);
+  }
+
+  // A binary file that ends inside a record (readcut): the first item or record that reaches
+  // behind its end is where it is cut.
+  void beforecut(const place& at) const {
+    if (cut_ >= 0 && payloadread() > cut_) cutat(at);
+  }
+
+  // The payload bytes of a binary layout read so far.
+  std::int64_t payloadread() const {
+    const gdutils::tmodfile::binaryrecord& r = h_->record;
+    return h_->in.records == 0 ? 0 : (h_->in.records - 1) * r.payload + (r.pos - r.first);
+  }
+
+  // A binary file that ends inside a record: that record is read with zeros behind its
+  // bytes, and cut_ is the payload bytes that the file holds.
+  void readcut() {
+    const std::int64_t size = h_->in.size;
+    const gdutils::tmodfile::binaryrecord& r = h_->record;
+    cut_ = size / gdutils::recordsize * r.payload +
+           std::clamp<std::int64_t>(size % gdutils::recordsize - r.first, 0, r.payload);
+    h_->in.zerofill = true;
   }
 
   // A binary layout read every byte of the file and failed: the file ends inside the record
   // at hand (the text layout looks for its end first).
-  bool binaryended() const {
-    return !h_->istext() && h_->layout != gdutils::vrklayout && h_->in.end &&
-           h_->in.pos >= h_->in.bytes.size();
-  }
+  bool binaryended() const { return binary() && h_->in.end && h_->in.pos >= h_->in.bytes.size(); }
 
-  [[noreturn]] void failed(const std::string& where) {
-    const std::string why = " (" + str(h_->errmsg) + ")" + (inhead_ ? "" : disagree());
-    stop((binaryended() ? "cut at " : "cut or damaged at ") + where + why);
+  [[noreturn]] void failed(const place& at) const {
+    if (binaryended()) cutat(at);
+    stop("cut or damaged at " + words(at) + " (" + str(h_->errmsg) + ")" +
+         (inhead_ ? "" : disagree()));
   }
 
   [[noreturn]] void stop(const std::string& why) const {
@@ -334,6 +397,7 @@ class solreader {
 
   const solution& s_;
   gdutils::modfileptr h_;
+  std::int64_t cut_ = -1;  // a cut binary file's payload bytes; -1 for a whole one
   bool inhead_ = true;
 };
 
@@ -691,6 +755,7 @@ int run(int argc, char** argv) {
     return 2;
   }
   const fs::path absolute = fs::absolute(controlfileof(name));
+  reachable(absolute);
   q5rt::sstr msg;
   if (!gcload::loadcontrol(absolute.string(), msg))
     throw failure("control file " + absolute.string() + ": " + str(msg));

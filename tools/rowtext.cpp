@@ -21,7 +21,7 @@
 #include "frame/q5text.h"
 #include "frame/strutilx_numbers.h"
 #include "instance/gcdata.h"
-#include "support/toolmain.h"
+#include "tools/toolmain.h"
 
 namespace {
 

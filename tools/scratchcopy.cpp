@@ -20,8 +20,8 @@
 #include "frame/q5text.h"
 #include "instance/gcdata.h"
 #include "instance/gdutils.h"
-#include "support/scratchwrite.h"
-#include "support/toolmain.h"
+#include "tools/scratchwrite.h"
+#include "tools/toolmain.h"
 
 namespace {
 

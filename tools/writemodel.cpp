@@ -8,9 +8,12 @@
 // run). The instance is loaded as baronlink loads it, with the log and the status file
 // that the control file names; its lines there follow an audit line of its own. Exit code 0
 // when the writer succeeded; 1 with a message for a bad command line, a control file or
-// model that cannot be loaded or a writer that failed.
+// model that cannot be loaded or a writer that failed; a writer name it does not know is
+// refused before the log and the status file are opened.
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "baron/gcutil.h"
 #include "frame/q5rt.h"
@@ -18,12 +21,9 @@
 #include "frame/statlib.h"
 #include "frame/strutilx_numbers.h"
 #include "instance/gcdata.h"
-#include "support/toolmain.h"
+#include "tools/toolmain.h"
 
 namespace {
-
-constexpr std::string_view usage =
-    "usage: writemodel <control file> <mps|freemps|lp|dump|tester|dag|defvars|convert> <out file>";
 
 using toolmain::writeline;
 
@@ -33,7 +33,7 @@ void list(std::string_view title, const std::vector<std::int32_t>& v) {
   writeline(text);
 }
 
-void defvars() {
+int defvars(std::string_view /*out*/) {
   gcutil::extractdefinedvariables();
   const gcdata::tmodel& m = gcdata::mymodel;
   writeline(q5rt::concat("defcount ", strutilx::inttostrw(m.defcount, 0), " defnrows ",
@@ -41,41 +41,67 @@ void defvars() {
                          strutilx::inttostrw(m.deffixcols, 0)));
   list("rows", m.defrowlist);
   list("cols", m.defcollist);
+  return 0;
 }
 
-// The writer's result: 0 success.
-int write(std::string_view writer, std::string_view out) {
-  if (writer == "mps") return gcutil::gcwritemps("MPS", out);
-  if (writer == "freemps") return gcutil::gcwritemps("CplexMPS", out);
-  if (writer == "lp") return gcutil::gcwritelp("LP", out);
-  if (writer == "dump") return gcutil::gcdump(out, 0);
-  if (writer == "tester") {
-    const std::int32_t n = gcutil::gctester(out);
-    writeline(q5rt::concat("Jacobian differences: ", strutilx::inttostrw(n, 0)));
-    return 0;
+int tester(std::string_view out) {
+  const std::int32_t n = gcutil::gctester(out);
+  writeline(q5rt::concat("Jacobian differences: ", strutilx::inttostrw(n, 0)));
+  return 0;
+}
+
+// A writer by its name on the command line; its result 0 is success.
+struct writer {
+  std::string_view name;
+  int (*write)(std::string_view out);
+};
+
+constexpr writer writers[] = {
+    {"mps", [](std::string_view out) { return gcutil::gcwritemps("MPS", out); }},
+    {"freemps", [](std::string_view out) { return gcutil::gcwritemps("CplexMPS", out); }},
+    {"lp", [](std::string_view out) { return gcutil::gcwritelp("LP", out); }},
+    {"dump", [](std::string_view out) { return gcutil::gcdump(out, 0); }},
+    {"tester", tester},
+    {"dag", [](std::string_view out) { return gcutil::gcvienna("DAG", out); }},
+    {"defvars", defvars},
+    {"convert", [](std::string_view out) { return gcutil::convosil("Converted", out); }},
+};
+
+const writer* findwriter(std::string_view name) {
+  for (const writer& w : writers) {
+    if (w.name == name) return &w;
   }
-  if (writer == "dag") return gcutil::gcvienna("DAG", out);
-  if (writer == "defvars") return defvars(), 0;
-  if (writer == "convert") return gcutil::convosil("Converted", out);
-  writeline(usage);
-  return 1;
+  return nullptr;
+}
+
+std::string usage() {
+  std::string names;
+  for (const writer& w : writers) names.append(names.empty() ? "" : "|").append(w.name);
+  return "usage: writemodel <control file> <" + names + "> <out file>";
 }
 
 int run(int argc, char** argv) {
   if (argc != 4) {
-    writeline(usage);
+    writeline(usage());
+    return 1;
+  }
+  // A writer it does not know is refused before the run's files are touched.
+  const writer* w = findwriter(argv[2]);
+  if (w == nullptr) {
+    writeline(q5rt::concat("*** writemodel: unknown writer \"", argv[2], "\""));
+    writeline(usage());
     return 1;
   }
   if (!toolmain::loadcontrol(argv[1])) return 1;
   gcdata::gcopenlog();
   gcdata::gcopenstat();
   // Its own audit line: what it appends to a run's status file is not taken for the run's.
-  statlib::gcstataudit(q5rt::concat("writemodel ", argv[2]));
+  statlib::gcstataudit(q5rt::concat("writemodel ", w->name));
   const bool loaded = toolmain::loaddata(argv[1]);
-  const int rc = loaded ? write(argv[2], argv[3]) : 0;
+  const int rc = loaded ? w->write(argv[3]) : 0;
   if (rc != 0)
     writeline(
-        q5rt::concat("*** writemodel: ", argv[2], " failed, rc=", strutilx::inttostrw(rc, 0)));
+        q5rt::concat("*** writemodel: ", w->name, " failed, rc=", strutilx::inttostrw(rc, 0)));
   gcdata::gcclosestat();
   gcdata::gccloselog();
   return loaded && rc == 0 ? 0 : 1;

@@ -15,7 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "frame/q5rt.h"
 #include "frame/statlibobj.h"
+#include "instance/gcdata.h"
+#include "instance/gcload.h"
+#include "instance/gdutils_scratch.h"
+#include "instance/gdutils_solution.h"
 #include "support/golden.h"
 #include "support/testutil.h"
 
@@ -71,7 +76,11 @@ TEST(Outcome, RefusesWhatNamesNoRun) {
       {{outdir + "missing.ctl"},
        1,
        "*** outcome: control file " + outdir + "missing.ctl: No such file or directory\n",
-       "a control file that is not there"},
+       "a control file that is not there: answered at once (the link's reader waits)"},
+      {{outdir + "text/model.ctl/model.ctl"},
+       1,
+       "*** outcome: control file " + outdir + "text/model.ctl/model.ctl: Not a directory\n",
+       "a name below a file"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
@@ -300,27 +309,80 @@ TEST(Outcome, DictionariesThatCannotNameTheRecordsLeaveThemNumbered) {
   }
 }
 
-// Every cut of the solution file before its last line end stops the read where it was cut:
-// the text layout at every byte, the binary layout (one 800-byte record) at a few, which say
-// "cut" too (the text layout's first line cut inside is no solution file's).
-TEST(Outcome, CutSolutionFilesStopWhereTheyWereCut) {
-  for (const char* name : {"text", "binary"}) {
-    const std::string whole = testutil::read_file(fixture(name) + "/model.sol");
-    const bool text = std::string(name) == "text";
-    const std::vector<std::size_t> cuts =
-        text ? std::vector<std::size_t>{} : std::vector<std::size_t>{1, 9, 400, whole.size() - 1};
-    std::vector<std::size_t> all = cuts;
-    for (std::size_t n = 1; text && n + 1 < whole.size(); ++n) all.push_back(n);
-    for (const std::size_t n : all) {
-      SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(n) + " bytes");
-      const runcopy c(name);
-      testutil::write_file(c.file("model.sol"), whole.substr(0, n));
-      const testutil::run_result run = c.run();
-      expectrefused(run, "solution file " + c.file("model.sol") + ": ");
-      const bool cut = run.out.find(": cut ") != std::string::npos ||
-                       (text && run.out.find("not a solution file") != std::string::npos);
-      EXPECT_TRUE(cut) << run.out;
-    }
+// Every cut of the text layout's solution file before its last line end stops the read
+// where it was cut (its first line cut inside is no solution file's).
+TEST(Outcome, CutTextSolutionFilesStopWhereTheyWereCut) {
+  const std::string whole = testutil::read_file(fixture("text") + "/model.sol");
+  for (std::size_t n = 1; n + 1 < whole.size(); ++n) {
+    SCOPED_TRACE("cut to " + std::to_string(n) + " bytes");
+    const runcopy c("text");
+    testutil::write_file(c.file("model.sol"), whole.substr(0, n));
+    const testutil::run_result run = c.run();
+    expectrefused(run, "solution file " + c.file("model.sol") + ": ");
+    const bool cut = run.out.find(": cut ") != std::string::npos ||
+                     run.out.find("not a solution file") != std::string::npos;
+    EXPECT_TRUE(cut) << run.out;
+  }
+}
+
+// The binary run's solution file for `rows` rows (level 1.5, basic: 9 bytes each) and its
+// two columns, head items 1, 2 and the end (27 bytes), written as the link writes it,
+// with the control file declaring those rows.
+void writebinaryrows(const runcopy& c, int rows) {
+  c.controlline(rowsline, std::to_string(rows) + " 0 0 0 0 1 0 1 0 0 0 0");
+  q5rt::sstr msg;
+  ASSERT_TRUE(gcload::loadcontrol(c.file("model.ctl"), msg)) << msg.view();
+  std::int32_t rc = 0;
+  gdutils::modfileptr h = gdutils::cwsol(rc, gcdata::mymodel.filetype, c.file("model.sol"));
+  ASSERT_TRUE(h != nullptr) << rc;
+  for (const auto& [index, value] : {std::pair{1, 1.0}, {2, 1.0}, {0, 0.0}})
+    gdutils::wrsolheadtail(*h, index, value);
+  for (int k = 0; k < rows + 2; ++k) {
+    if (k == rows) gdutils::wrsolrowsdone(*h);
+    gdutils::wrsolrec(*h, 0, 2, 1.5, 0.0);
+  }
+  gdutils::wrsolheadtail(*h, 0, 0.0);
+  ASSERT_EQ(gdutils::closemod(h), 0);
+}
+
+// A binary solution file (layout 2: records of 800 bytes, 792 of them payload between two
+// 4-byte framings) cut anywhere says where: the head, the record or the tail that the cut
+// falls into, as the text layout does; a cut behind the tail's ending item, in the zero
+// fill of the last record, is a cut too.
+TEST(Outcome, CutBinarySolutionFilesSayWhereTheyWereCut) {
+  struct row {
+    int rows;        // 0: the fixture's file (2 rows); else writebinaryrows
+    std::size_t n;   // bytes kept
+    const char* at;  // behind "cut "
+    const char* why;
+  };
+  // The fixture's payload: the head 72 bytes, four records of 17, the tail 27 (to byte 171).
+  const row rows[] = {
+      {0, 1, "at the head (the file ends there)", "inside the first framing"},
+      {0, 9, "at the head", "inside the first item"},
+      {0, 75, "at the head", "inside the head's ending item"},
+      {0, 76, "at record 1 of 4 (row 1) (the file ends there)", "the head whole, no record"},
+      {0, 100, "at record 2 of 4 (row 2) ", "inside the second record"},
+      {0, 120, "at record 3 of 4 (column 1) ", "inside the first column"},
+      {0, 150, "at the tail (the file ends there)", "inside the tail"},
+      {0, 400, "behind the tail's ending item", "inside the zero fill"},
+      {0, 799, "behind the tail's ending item", "inside the last framing"},
+      // Records 1 to 85 end by payload byte 792, record 86 starts the second record; the
+      // tail's ending item is its payload bytes 946 to 954.
+      {100, 800, "at record 86 of 102 (row 86) (the file ends there)", "at the records' border"},
+      {100, 805, "at record 86 of 102 (row 86) ", "the second record's first payload byte"},
+      {100, 830, "at record 88 of 102 (row 88) ", "inside the second record"},
+      {100, 958, "at the tail (the file ends there)", "inside the tail's ending item"},
+      {100, 1599, "behind the tail's ending item", "the last framing's last byte missing"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.why) + ": cut to " + std::to_string(r.n) + " bytes");
+    const runcopy c("binary");
+    if (r.rows > 0) writebinaryrows(c, r.rows);
+    const std::string whole = testutil::read_file(c.file("model.sol"));
+    ASSERT_LT(r.n, whole.size());
+    testutil::write_file(c.file("model.sol"), whole.substr(0, r.n));
+    expectrefused(c.run(), "solution file " + c.file("model.sol") + ": cut " + r.at);
   }
 }
 

@@ -1,6 +1,6 @@
 // Every program that loads a model instance (rowtext, writemodel, scratchcopy, empcheck)
-// stops with one line and exit code 1 on a model that cannot be loaded: rows and columns
-// that were never read are not walked.
+// stops with one line and exit code 1 on a model that cannot be loaded, which names the
+// load's own cause: rows and columns that were never read are not walked.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,20 +30,22 @@ TEST(ToolLoad, AModelThatCannotBeLoadedEndsTheToolWithItsLine) {
   };
   struct row {
     const char* folder;    // under tests/e2e/fixtures
-    const char* reason;    // the end of the tool's line
+    const char* reason;    // the end of the tool's line: the load's own cause
     const char* loadline;  // the start of the load's own line
     const char* why;
   };
   const row rows[] = {
-      {"outcome/text", "the instruction file could not be opened or read (model.cod)",
+      {"outcome/text", "could not open instruction file model.cod: RC=2 No such file or directory",
        "*** could not open instruction file model.cod", "no scratch files at all"},
-      {"outcome/binary", "the instruction file could not be opened or read (model.cod)",
+      {"outcome/binary",
+       "could not open instruction file model.cod: RC=2 No such file or directory",
        "*** could not open instruction file model.cod", "the same in a binary layout"},
-      {"truncated-text", "the instruction file could not be opened or read (model.cod)",
+      {"truncated-text", "Error in instruction file model.cod, line 4: Read past end of file",
        "*** Error in instruction file model.cod", "an instruction file cut short"},
-      {"malformed", "the matrix file could not be opened or read (model.mat)",
+      {"malformed", "Error in matrix file model.mat, line 3: Invalid numeric format",
        "*** Error in matrix file model.mat", "a matrix file with a word for a number"},
-      {"out-of-range", "the matrix file could not be opened or read (model.mat)",
+      {"out-of-range",
+       "Error in matrix file model.mat: the file holds more than 1 rows and 2 columns",
        "*** Error in matrix file model.mat", "a matrix file with more rows than declared"},
   };
   const std::string head = "*** Could not load the model of control file \"model.ctl\": ";

@@ -156,7 +156,9 @@ TEST(Writemodel, CommandLineAndLoadErrors) {
     const char* why;
   } rows[] = {
       {{"model.ctl", "mps"}, "usage: writemodel", "an argument missing"},
-      {{"model.ctl", "nosuch", "out"}, "usage: writemodel", "an unknown writer"},
+      {{"model.ctl", "nosuch", "out"},
+       "*** writemodel: unknown writer \"nosuch\"\nusage: writemodel",
+       "an unknown writer"},
       {{"missing.ctl", "mps", "out"},
        "*** Could not load control file \"missing.ctl\"",
        "no control file"},
@@ -171,6 +173,19 @@ TEST(Writemodel, CommandLineAndLoadErrors) {
     EXPECT_EQ(got.exit_code, 1);
     EXPECT_NE(got.out.find(r.start), std::string::npos) << got.out;
   }
+}
+
+// A writer name it does not know leaves the run's log and status file as they were: no
+// audit line of its own, no load.
+TEST(Writemodel, AnUnknownWriterTouchesNoFile) {
+  workdir w("linear");
+  ASSERT_EQ(w.run("mps", "out.mps").exit_code, 0);
+  const std::string sta = w.read("model.sta");
+  const std::string log = w.read("model.log");
+  EXPECT_EQ(w.run("nosuch", "out.x").exit_code, 1);
+  EXPECT_EQ(w.read("model.sta"), sta);
+  EXPECT_EQ(w.read("model.log"), log);
+  EXPECT_FALSE(fs::exists(w.dir.file("out.x")));
 }
 
 // ---- reading the files back ----

@@ -15,7 +15,7 @@
 #include "frame/statlib.h"
 #include "instance/gcdata.h"
 #include "support/empmodel.h"
-#include "support/toolmain.h"
+#include "tools/toolmain.h"
 
 namespace {
 

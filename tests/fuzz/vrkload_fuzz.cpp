@@ -21,7 +21,7 @@
 #include "instance/gcload.h"
 #include "quietfuzz.h"
 #include "scratchfuzz.h"
-#include "support/scratchwrite.h"
+#include "tools/scratchwrite.h"
 
 namespace {
 

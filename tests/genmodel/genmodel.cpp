@@ -19,7 +19,7 @@
 #include "frame/q5rt.h"
 #include "frame/q5text.h"
 #include "support/modelfiles.h"
-#include "support/toolmain.h"
+#include "tools/toolmain.h"
 
 namespace {
 

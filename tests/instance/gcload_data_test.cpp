@@ -99,8 +99,13 @@ TEST_F(LoadData, SmallModelLoadsIntoTheSameRecordInEveryLayout) {
     files(golden("small.cod." + n), golden("small.mat." + n));
     statuslines out;
     tmodel m = control(layout);
+    m.matfile.append_cut(".none");
+    ASSERT_NE(gcload::loadmodel(m), gcload::loadok);
+    m.matfile.assign_cut(dir.file("m.mat"));
+    out.lines.clear();
     ASSERT_EQ(gcload::loadmodel(m), gcload::loadok) << out.all();
     EXPECT_TRUE(out.lines.empty()) << out.all();
+    EXPECT_EQ(gcload::loadcause(), "") << "a failed load's cause is gone";
     records.push_back(describe(m));
   }
   for (std::size_t k = 1; k < records.size(); ++k) EXPECT_EQ(records[k], records[0]) << k;
@@ -350,6 +355,11 @@ TEST_F(LoadData, BadFilesAreReportedAndFailTheLoad) {
       expected.replace(at, 1, folder);
     EXPECT_NE(out.all().find(expected), std::string::npos) << out.all();
     EXPECT_EQ(out.all().rfind("=C*** ", 0), 0u) << out.all();
+    // The cause a tool's own line names: the same lines, as one.
+    std::string cause;
+    for (const std::string& l : out.lines)
+      cause.append(cause.empty() ? "" : ": ").append(l.substr(6, l.size() - 7));
+    EXPECT_EQ(gcload::loadcause(), cause);
     EXPECT_EQ(m.solvestat, zlmspecs::solvestatus::systemfailure);
     EXPECT_EQ(m.modelstat, zlmspecs::modelstatus::errornosolution);
   }

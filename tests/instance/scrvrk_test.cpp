@@ -17,8 +17,8 @@
 #include "instance/gcload.h"
 #include "instance/gdutils_vrk.h"
 #include "instance/zlmspecs.h"
-#include "support/scratchwrite.h"
 #include "support/testutil.h"
+#include "tools/scratchwrite.h"
 
 namespace {
 

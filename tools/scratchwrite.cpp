@@ -1,5 +1,5 @@
 // Writing a model record back as scratch files.
-#include "support/scratchwrite.h"
+#include "tools/scratchwrite.h"
 
 #include "instance/ctvnl.h"
 #include "instance/gcdata.h"

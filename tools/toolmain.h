@@ -1,8 +1,8 @@
-// The main frame of the test programs (rowtext, writemodel, scratchcopy): the units'
-// start-ups, the program's own run, its exit code. An exception ends the program with exit
-// code 1 and "*** <program>: <what>" on standard output. Beside it, what the programs
-// share: a line on standard output, and loading the control file and the model with their
-// failure lines.
+// The main frame of the tools that load a model instance (rowtext, writemodel, scratchcopy;
+// the test drivers empcheck and genmodel too): the units' start-ups, the program's own run,
+// its exit code. An exception ends the program with exit code 1 and "*** <program>: <what>"
+// on standard output. Beside it, what the programs share: a line on standard output, and
+// loading the control file and the model with their failure lines.
 //
 // Usage:
 //   int main(int argc, char** argv) { return toolmain::run("rowtext", argc, argv, run); }
@@ -15,7 +15,6 @@
 
 #include "frame/q5rt.h"
 #include "frame/q5text.h"
-#include "instance/gcdata.h"
 #include "instance/gcload.h"
 
 namespace toolmain {
@@ -37,18 +36,15 @@ inline void writeline(std::string_view text) {
 }
 
 // The model of the loaded control file into the model record; false after a line that says
-// why (the load's own lines go to the log and the status file where they are open). A model
-// that did not load holds rows and columns that were never read: nothing may use it.
+// why in the load's own words (its lines go to the log and the status file where they are
+// open). A model that did not load holds rows and columns that were never read: nothing
+// may use it.
 [[nodiscard]] inline bool loaddata(const char* control) {
   const std::int32_t rc = gcload::loaddata();
   if (rc == gcload::loadok) return true;
-  const gcdata::tmodel& m = gcdata::mymodel;
-  const std::string_view file = rc == gcload::loadinstrfailed    ? m.instrfile.view()
-                                : rc == gcload::loadmatrixfailed ? m.matfile.view()
-                                                                 : std::string_view{};
+  const std::string_view cause = gcload::loadcause();
   std::string line = "*** Could not load the model of control file \"";
-  line.append(control).append("\": ").append(gcload::loadresulttext(rc));
-  if (!file.empty()) line.append(" (").append(file).append(")");
+  line.append(control).append("\": ").append(cause.empty() ? gcload::loadresulttext(rc) : cause);
   writeline(line);
   return false;
 }
