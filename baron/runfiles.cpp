@@ -42,8 +42,8 @@ bool inrun(const runfile& f, const toptconvert* bo) {
 
 // The views of what a row names in this run: its name's, and for the log the files it is
 // written to (its file when the log option writes one, standard output when the log goes there
-// and that is a file). A name that cannot be examined gives none: usable refuses it where a
-// rule touches it.
+// and that is a file). A name that cannot be examined gives none: proved refuses it where the
+// run writes it.
 std::vector<q5utils::nameview> viewsof(const runfile& f, const toptconvert* bo) {
   std::vector<q5utils::nameview> views;
   if (!inrun(f, bo)) return views;
@@ -251,16 +251,16 @@ void cannotwrite(const runfile& f, std::string_view name, int rc) {
 // A row whose file goes first (freed, removed) is made anew where it stood.
 int maymake(const runfile& f, std::string_view name) {
   if ((f.rules & numbered) != 0) return q5utils::q5maywrite(q5rt::concat(name, "1.vrk"));
-  if ((f.rules & (freed | freedforcheck | removed)) != 0) return q5utils::q5mayreplace(name);
+  if ((f.rules & goesfirst) != 0) return q5utils::q5mayreplace(name);
   return q5utils::q5maywrite(name);
 }
 
 // One name proved against its row: false, logged, when it fails.
 bool provedname(const runfile& f, std::string_view name) {
-  const bool goesfirst = (f.rules & (freed | freedforcheck | removed)) != 0;
+  const bool replaced = (f.rules & goesfirst) != 0;
   q5utils::nameview view;
   if (const int rc = q5utils::q5viewname(name, view); rc != 0) {
-    if (goesfirst) {
+    if (replaced) {
       gcutil::couldnotremove(f.noun, name, rc);
     } else {
       cannotwrite(f, name, rc);
@@ -268,7 +268,7 @@ bool provedname(const runfile& f, std::string_view name) {
     return false;
   }
   // Where the old file goes first, what stands there afterwards counts.
-  const nk stands = goesfirst ? q5utils::staying(view) : view.kind;
+  const nk stands = replaced ? q5utils::staying(view) : view.kind;
   if (!holds(f.mayhold, stands)) {
     gcutil::cannotstand(f.noun, stands, name);
     return false;

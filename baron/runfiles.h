@@ -91,6 +91,8 @@ enum rule : std::uint16_t {
   written = 64,       // the link or BARON writes the file (and may read it back)
   numbered = 128,     // a prefix: the run writes the files <name><k>.vrk (k = 1, 2, ...)
 };
+// The rules under which the old file goes before the new one is made in its place.
+inline constexpr std::uint16_t goesfirst = freed | freedforcheck | removed;
 
 // What may stand under a row's name (bits by q5utils::namekind): proved before anything of the
 // run changes. A file that is only read may be anything there.
@@ -217,7 +219,7 @@ constexpr bool rowfits(const runfile& f) {
   const bool byoption = f.namedby == namer::option;
   if ((f.rules & (length | removed | numbered)) != 0 && !byoption) return false;
   if ((f.rules & (freed | freedforcheck)) != 0 && f.base.empty()) return false;
-  if ((f.rules & (freed | freedforcheck | removed)) != 0 && (f.rules & written) == 0) return false;
+  if ((f.rules & goesfirst) != 0 && (f.rules & written) == 0) return false;
   if ((f.rules & written) != 0)
     return (f.mayhold & neverwritten) == 0 && (f.mayhold & plainfile) == plainfile;
   if ((f.rules & numbered) != 0) return (f.mayhold & ~prefixplace) == 0;

@@ -249,7 +249,8 @@ TEST_F(PlantedNames, RemovePlainFileLeavesEverythingElseAlone) {
 // One view of a name for every rule: what it resolves to through every link (a linked folder,
 // a link, a chain of links, a hard link), and for a name of nothing the file that writing
 // under it creates, found through its existing folder (a link to nothing: its target). Never
-// the spelling: a path through a linked folder and ".." leads where the link leads.
+// the spelling: a path through a linked folder and ".." leads where the link leads, and one
+// through a missing folder leads nowhere.
 TEST_F(PlantedNames, OneViewOfANameThroughEveryLink) {
   namespace fs = std::filesystem;
   testutil::write_file(dir.file("f"), "f");
@@ -275,6 +276,8 @@ TEST_F(PlantedNames, OneViewOfANameThroughEveryLink) {
       {dir.file("chain"), dir.file("here/y"), true, "a chain of links to nothing"},
       {dir.file("away/../new"), outside.file("new"), true, "\"..\" after a linked folder"},
       {dir.file("away/../new"), dir.file("new"), false, "...never where the spelling points"},
+      {dir.file("gone/../new"), dir.file("new"), false,
+       "through a missing folder: no file can be made there, one with no other"},
       {dir.file("f"), dir.file("g"), false, "two files"},
       {dir.file("f"), dir.file("here/g"), false, "two files, one through a linked folder"},
       {dir.file("f"), dir.file("f2"), false, "a file and a name of nothing"},
