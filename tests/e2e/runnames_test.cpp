@@ -3,8 +3,8 @@
 // on each kind of thing, made in a folder of the test's own (never the machine's /dev nodes).
 // A refused run stops before BARON with its "***" line and leaves every file as it was; a run
 // that goes on reads BARON's answer. A case that cannot be set up here is skipped.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,10 @@ using snapshot = std::map<std::string, std::string>;
 // A file-name option and how the run uses its file.
 struct option {
   const char* name;
-  const char* noun;   // how the "***" line names the file
-  bool goesfirst;     // the old file goes before the new one is made (else written through)
-  bool devicetaken;   // a character device may stand there (BARON writes into it)
-  bool prefix;        // it names files <name><k>.vrk
+  const char* noun;  // how the "***" line names the file
+  bool goesfirst;    // the old file goes before the new one is made (else written through)
+  bool devicetaken;  // a character device may stand there (BARON writes into it)
+  bool prefix;       // it names files <name><k>.vrk
 };
 const option options[] = {
     {"BarName", "BARON input file", true, false, false},
@@ -42,6 +43,9 @@ const option options[] = {
     {"HessCtrlName", "hessian control file", false, false, false},
     {"SolPrefix", "per-solution files' prefix", false, false, true},
 };
+
+// How the test's name shows a row (never its bytes, which change from build to build).
+void PrintTo(const option& o, std::ostream* out) { *out << o.name; }
 
 // What stands under the name, in the folder "outside" beside the run's folder.
 enum class stands {
@@ -62,21 +66,33 @@ enum class stands {
   linktoblockdevice,
   processfile,  // /dev/fd/7, open on a file of the user's
 };
-constexpr stands allstands[] = {
-    stands::nothing,       stands::file,           stands::missingfolder,    stands::folder,
-    stands::pipe,          stands::socket,         stands::chardevice,       stands::blockdevice,
-    stands::linktofile,    stands::linktonothing,  stands::linktofolder,     stands::linktopipe,
-    stands::linktosocket,  stands::linktochardevice, stands::linktoblockdevice,
-    stands::processfile};
+constexpr stands allstands[] = {stands::nothing,
+                                stands::file,
+                                stands::missingfolder,
+                                stands::folder,
+                                stands::pipe,
+                                stands::socket,
+                                stands::chardevice,
+                                stands::blockdevice,
+                                stands::linktofile,
+                                stands::linktonothing,
+                                stands::linktofolder,
+                                stands::linktopipe,
+                                stands::linktosocket,
+                                stands::linktochardevice,
+                                stands::linktoblockdevice,
+                                stands::processfile};
 
 const char* nameof(stands s) {
   constexpr const char* names[] = {
-      "Nothing",    "File",          "MissingFolder", "Folder",     "Pipe",
-      "Socket",     "CharDevice",    "BlockDevice",   "LinkToFile", "LinkToNothing",
-      "LinkToFolder", "LinkToPipe",  "LinkToSocket",  "LinkToCharDevice",
-      "LinkToBlockDevice", "ProcessFile"};
+      "Nothing",      "File",       "MissingFolder", "Folder",           "Pipe",
+      "Socket",       "CharDevice", "BlockDevice",   "LinkToFile",       "LinkToNothing",
+      "LinkToFolder", "LinkToPipe", "LinkToSocket",  "LinkToCharDevice", "LinkToBlockDevice",
+      "ProcessFile"};
   return names[static_cast<int>(s)];
 }
+
+void PrintTo(stands s, std::ostream* out) { *out << nameof(s); }
 
 // A socket bound at path: empty, or why not.
 std::string makesocket(const std::string& path) {
@@ -118,8 +134,9 @@ std::string plant(stands s, const std::string& outside) {
     case stands::linktonothing:
       break;
     default: {
-      const auto of = static_cast<stands>(static_cast<int>(s) - static_cast<int>(stands::linktofile) +
-                                          static_cast<int>(stands::file));
+      const auto of =
+          static_cast<stands>(static_cast<int>(s) - static_cast<int>(stands::linktofile) +
+                              static_cast<int>(stands::file));
       if (std::string why = plant(of, outside); !why.empty()) return why;
       fs::rename(thing, target);
       break;
@@ -220,18 +237,22 @@ TEST_P(RunNames, WhatMayStandUnderTheName) {
   const std::string name = nameunder(s, outside.path().string());
   barontest::writemodel(model(std::string(o.name) + " " + name + "\n"), folder);
   earlierrun(folder);
-  const snapshot before = withoutrunoutput(folder), beside = testutil::snapshot(outside.path().string());
-  const auto result = testutil::run_program_within(
-      60, "/bin/sh", {"-c", "exec 7>>\"$1\" && exec \"$0\" model.ctl", testutil::baronlink_path(),
-                      outside.file("user.txt")},
-      folder, testutil::standinenv());
+  const snapshot before = withoutrunoutput(folder),
+                 beside = testutil::snapshot(outside.path().string());
+  const auto result =
+      testutil::run_program_within(60, "/bin/sh",
+                                   {"-c", "exec 7>>\"$1\" && exec \"$0\" model.ctl",
+                                    testutil::baronlink_path(), outside.file("user.txt")},
+                                   folder, testutil::standinenv());
   ASSERT_EQ(result.exit_code, 0) << "no wait on a pipe";
   const std::string why = refusal(o, s);
-  expectoutcome(folder, why.empty() ? "" : "*** Cannot use the " + std::string(o.noun) + ", " +
-                                              why + ": \"" + name + "\"");
+  expectoutcome(folder, why.empty() ? ""
+                                    : "*** Cannot use the " + std::string(o.noun) + ", " + why +
+                                          ": \"" + name + "\"");
   if (!why.empty()) {
     EXPECT_EQ(withoutrunoutput(folder), before) << "a refused run changes no file";
-    EXPECT_EQ(testutil::snapshot(outside.path().string()), beside) << "nothing made beside the name";
+    EXPECT_EQ(testutil::snapshot(outside.path().string()), beside)
+        << "nothing made beside the name";
   }
   EXPECT_EQ(testutil::read_file(outside.file("user.txt")),
             "the user's own, open on descriptor 7\n");
@@ -245,11 +266,13 @@ TEST_P(RunNames, WhatMayStandUnderTheName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryKind, RunNames, ::testing::Combine(::testing::ValuesIn(options), ::testing::ValuesIn(allstands)),
-    [](const ::testing::TestParamInfo<RunNames::ParamType>& info) {
-      return std::string(std::get<0>(info.param).name) + "On" + nameof(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(EveryKind, RunNames,
+                         ::testing::Combine(::testing::ValuesIn(options),
+                                            ::testing::ValuesIn(allstands)),
+                         [](const ::testing::TestParamInfo<RunNames::ParamType>& info) {
+                           return std::string(std::get<0>(info.param).name) + "On" +
+                                  nameof(std::get<1>(info.param));
+                         });
 
 // Setups beyond one thing under one name: a uid without rights where a name points, a second
 // path of the run's folder through a bind mount, a folder whose resolved path is past the
@@ -262,6 +285,8 @@ struct setup {
   enum { plain, asnobody, bound, deep } how = plain;
   bool quadratic = false;  // the quadratic check runs, on files of its own
 };
+
+void PrintTo(const setup& u, std::ostream* out) { *out << u.name; }
 
 std::string filled(std::string text, const std::string& run, const std::string& aside) {
   for (std::size_t k; (k = text.find_first_of("@%")) != std::string::npos;)
@@ -294,8 +319,8 @@ const setup setups[] = {
      "*** Cannot use the option scratch file, its name cannot be resolved (Too many levels of "
      "symbolic links): \"loop/x\""},
     {"TheQuadraticCheckComesAfterTheProof", "TimName %/missing/t.txt\n",
-     "*** Cannot use the result file, its folder does not exist: \"%/missing/t.txt\"",
-     setup::plain, true},
+     "*** Cannot use the result file, its folder does not exist: \"%/missing/t.txt\"", setup::plain,
+     true},
 };
 
 // A chain of folders below the open folder at, each name 200 characters, length characters
@@ -371,8 +396,8 @@ testutil::run_result runas(const setup& u, const std::string& run, const std::st
     case setup::bound:
       return testutil::run_program(
           "/usr/bin/unshare",
-          {"-m", "/bin/sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$0\" model.ctl", link,
-           run, aside + "/alias"},
+          {"-m", "/bin/sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$0\" model.ctl", link, run,
+           aside + "/alias"},
           run, testutil::standinenv());
     default:
       return testutil::run_program(link, {"model.ctl"}, run, testutil::standinenv());
