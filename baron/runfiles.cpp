@@ -63,12 +63,12 @@ std::vector<q5utils::nameview> viewsof(const runfile& f, const toptconvert* bo) 
 
 // One file behind both views, not a character device that one of the two may share.
 bool clashes(const q5utils::nameview& a, const q5utils::nameview& b, bool devicekept) {
-  return q5utils::samefile(a, b) && (a.kind != nk::chardevice || !devicekept);
+  return q5utils::samefile(a, b) && (a.kind != kind::chardevice || !devicekept);
 }
 
 // A character device may stand under either name.
 bool devicekept(const runfile& f, const runfile& g) {
-  return holds(f.mayhold, nk::chardevice) || holds(g.mayhold, nk::chardevice);
+  return holds(f.mayhold, kind::chardevice) || holds(g.mayhold, kind::chardevice);
 }
 
 // The rows that name a rule, in the table's order (references into the table).
@@ -268,12 +268,12 @@ bool provedname(const runfile& f, std::string_view name) {
     return false;
   }
   // Where the old file goes first, what stands there afterwards counts.
-  const nk stands = replaced ? q5utils::staying(view) : view.kind;
+  const kind stands = replaced ? q5utils::staying(view) : view.kind;
   if (!holds(f.mayhold, stands)) {
     gcutil::cannotstand(f.noun, stands, name);
     return false;
   }
-  if (stands == nk::chardevice) return true;  // written into, never made
+  if (stands == kind::chardevice) return true;  // written into, never made
   if (const int rc = maymake(f, name); rc != 0) {
     cannotwrite(f, name, rc);
     return false;

@@ -94,23 +94,24 @@ enum rule : std::uint16_t {
 // The rules under which the old file goes before the new one is made in its place.
 inline constexpr std::uint16_t goesfirst = freed | freedforcheck | removed;
 
-// What may stand under a row's name (bits by q5utils::namekind): proved before anything of the
-// run changes. A file that is only read may be anything there.
-[[nodiscard]] constexpr std::uint16_t kinds(std::initializer_list<q5utils::namekind> list) {
+// What may stand under a row's name (bits by kind): proved before anything of the run
+// changes. A file that is only read may be anything there.
+using kind = q5utils::namekind;
+[[nodiscard]] constexpr std::uint16_t kinds(std::initializer_list<kind> list) {
   std::uint16_t bits = 0;
-  for (const q5utils::namekind k : list) bits |= static_cast<std::uint16_t>(1u << unsigned(k));
+  for (const kind k : list) bits |= static_cast<std::uint16_t>(1u << unsigned(k));
   return bits;
 }
-[[nodiscard]] constexpr bool holds(std::uint16_t mayhold, q5utils::namekind k) {
+[[nodiscard]] constexpr bool holds(std::uint16_t mayhold, kind k) {
   return (mayhold & kinds({k})) != 0;
 }
-using nk = q5utils::namekind;
 inline constexpr std::uint16_t anything = (1u << q5utils::namekinds) - 1;
-inline constexpr std::uint16_t plainfile = kinds({nk::none, nk::file});  // nothing yet, or a file
+inline constexpr std::uint16_t plainfile =
+    kinds({kind::none, kind::file});  // nothing yet, or a file
 // The null device or a terminal: it holds nothing that a write destroys.
-inline constexpr std::uint16_t fileordevice = kinds({nk::none, nk::file, nk::chardevice});
+inline constexpr std::uint16_t fileordevice = kinds({kind::none, kind::file, kind::chardevice});
 // The prefix of files: a folder's name and "/" puts them inside it.
-inline constexpr std::uint16_t prefixplace = kinds({nk::none, nk::file, nk::folder});
+inline constexpr std::uint16_t prefixplace = kinds({kind::none, kind::file, kind::folder});
 
 struct runfile {
   id file;
@@ -215,7 +216,7 @@ inline constexpr std::array<runfile, idcount> files = {{
 // go beside a file or into a folder, never onto a pipe, a device or a socket.
 constexpr bool rowfits(const runfile& f) {
   constexpr std::uint16_t neverwritten =
-      kinds({nk::folder, nk::pipe, nk::blockdevice, nk::socket, nk::processfile});
+      kinds({kind::folder, kind::pipe, kind::blockdevice, kind::socket, kind::processfile});
   const bool byoption = f.namedby == namer::option;
   if ((f.rules & (length | removed | numbered)) != 0 && !byoption) return false;
   if ((f.rules & (freed | freedforcheck)) != 0 && f.base.empty()) return false;

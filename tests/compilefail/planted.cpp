@@ -29,7 +29,7 @@ constexpr std::array<runfiles::runfile, runfiles::idcount> plantedfiles = [] {
 #elif defined(BL_PLANT_TIMHOLDSANYTHING)
   rows[runfiles::tim].mayhold = runfiles::anything;
 #elif defined(BL_PLANT_RESHOLDSAFOLDER)
-  rows[runfiles::res].mayhold |= runfiles::kinds({runfiles::nk::folder});
+  rows[runfiles::res].mayhold |= runfiles::kinds({runfiles::kind::folder});
 #elif defined(BL_PLANT_READROWJUDGED)
   rows[runfiles::matrix].mayhold = runfiles::plainfile;  // read only: never judged
 #endif
