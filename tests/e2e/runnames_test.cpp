@@ -357,12 +357,18 @@ std::string makedeep(const std::string& run, const std::string& aside) {
   return {};
 }
 
+// True when the program runs here and ends well (it may need rights the test lacks).
+bool works(const std::string& program, const std::vector<std::string>& args) {
+  return fs::exists(program) && testutil::run_program(program, args).exit_code == 0;
+}
+
 // What the setup needs made: empty, or why it cannot run here.
 std::string prepare(const setup& u, const std::string& run, const std::string& aside) {
-  const bool root = ::geteuid() == 0;
   switch (u.how) {
     case setup::asnobody: {
-      if (!root || !fs::exists("/usr/bin/setpriv")) return "no other uid to run under here";
+      if (::geteuid() != 0 || !works("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534",
+                                                          "--clear-groups", "--", "/bin/true"}))
+        return "no other uid to run under here";
       fs::permissions(run, fs::perms::all);
       for (const auto& e : fs::directory_iterator(run)) fs::permissions(e.path(), fs::perms::all);
       fs::create_directory(aside + "/locked");  // the system's, 0755
@@ -375,7 +381,10 @@ std::string prepare(const setup& u, const std::string& run, const std::string& a
       fs::remove(run + "/mybaron.scr");
       fs::remove(run + "/bavemap.scr");
       fs::create_directory(aside + "/alias");
-      return root && fs::exists("/usr/bin/unshare") ? "" : "no bind mount here";
+      return works("/usr/bin/unshare",
+                   {"-m", "/bin/sh", "-c", "mount --bind \"$0\" \"$1\"", run, aside + "/alias"})
+                 ? ""
+                 : "no bind mount here";
     case setup::deep:
       return makedeep(run, aside);
     case setup::plain:
