@@ -303,6 +303,7 @@ int q5maywrite(std::string_view path) {
   struct stat st {};
   if (::stat(name.c_str(), &st) == 0)
     return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  if (errno != ENOENT) return errno;  // a loop of links, a path the system cannot follow
   const place p = placeof(name);
   return p.last.empty() ? ENOENT : openfolder(p.folder);
 }

@@ -318,6 +318,10 @@ const setup setups[] = {
     {"ALoopOfLinks", "OptName loop/x\n",
      "*** Cannot use the option scratch file, its name cannot be resolved (Too many levels of "
      "symbolic links): \"loop/x\""},
+    {"ALinkRoundALoop", "HessCtrlName loop\n",
+     "*** Cannot use the hessian control file, its name cannot be resolved (Too many levels of "
+     "symbolic links): \"loop\""},
+    {"AResultOnALinkRoundALoop", "TimName loop\n", ""},  // the link goes, as any link there
     {"TheQuadraticCheckComesAfterTheProof", "TimName %/missing/t.txt\n",
      "*** Cannot use the result file, its folder does not exist: \"%/missing/t.txt\"", setup::plain,
      true},
