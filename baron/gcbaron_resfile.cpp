@@ -137,8 +137,8 @@ class resreader {
   }
 
   resresult run() {
-    const int rc = f_.open(path_, files_.reslimit);
-    if (rc != 0) {
+    const opened rc = f_.open(path_, files_.reslimit);
+    if (!rc.ok()) {
       gcdata::gcsetstatus(zlmspecs::solvestatus::solverfailure,
                           zlmspecs::modelstatus::errorunknown);
       couldnotopen(path_, rc);

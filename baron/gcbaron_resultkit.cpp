@@ -32,29 +32,34 @@ void linereader::close() {
 // A result file is opened without waiting (a pipe that nobody writes would hold the open
 // for ever) and read only when it is a regular file: anything else cannot be BARON's
 // answer, and the result says what it is.
-int linereader::open(std::string_view path, std::int64_t limit) {
+opened linereader::open(std::string_view path, std::int64_t limit) {
   settext({}, limit);
   const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) return {errno};
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int rc = errno;
     ::close(fd);
-    return rc;
+    return {rc};
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return notafile(q5utils::kindofmode(st.st_mode));
+    return {0, q5utils::kindofmode(st.st_mode)};
   }
   file_ = ::fdopen(fd, "rb");
   if (file_ == nullptr) {
     const int rc = errno;
     ::close(fd);
-    return rc;
+    return {rc};
   }
   buf_.resize(buffersize);
   (void)fill();
-  return readerror_ != 0 ? EIO : 0;
+  return {readerror_ != 0 ? EIO : 0};
+}
+
+std::string opened::text() const {
+  if (error != 0) return std::string(q5rt::syserrortext(error).view());
+  return std::string(q5utils::kindwords(kind)) + ", no regular file";
 }
 
 void linereader::settext(std::string text, std::int64_t limit) {
@@ -159,14 +164,13 @@ void cuttoken(q5rt::sstr& token, q5rt::sstr& line) {
   line = rest;
 }
 
-void couldnotopen(std::string_view path, int rc) {
+void couldnotopen(std::string_view path, const opened& rc) {
   gcdata::gclogstat(q5rt::concat("*** could not open file ", path));
-  if (rc < 0) {
-    gcdata::gclogstat(q5rt::concat("*** It is ", whatisthere(rc), ", no regular file"));
+  if (rc.error == 0) {
+    gcdata::gclogstat(q5rt::concat("*** It is ", rc.text()));
     return;
   }
-  gcdata::gclogstat(
-      q5rt::concat("*** RC=", strutilx::inttostrw(rc, 0), " ", q5rt::syserrortext(rc)));
+  gcdata::gclogstat(q5rt::concat("*** RC=", strutilx::inttostrw(rc.error, 0), " ", rc.text()));
 }
 
 void couldnotread(std::string_view path, const linereader& f) {

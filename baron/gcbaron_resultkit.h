@@ -7,8 +7,8 @@
 //   std::int32_t n = 0; double v = 0;
 //   if (gcbaron::nexti(n, token, line) == 0 && gcbaron::nextr(v, token, line) == 0) ...
 //   gcbaron::linereader f;
-//   if (const int rc = f.open(path, gcbaron::maxresbytes); rc != 0) gcbaron::couldnotopen(path,
-//   rc);
+//   if (const gcbaron::opened rc = f.open(path, gcbaron::maxresbytes); !rc.ok())
+//     gcbaron::couldnotopen(path, rc);
 #pragma once
 
 #include <cstddef>
@@ -103,6 +103,16 @@ inline constexpr std::int64_t maxtimbytes = std::int64_t{1} << 16;
 inline constexpr std::int64_t maxsumcopy = std::int64_t{1} << 20;
 inline constexpr std::string_view maxresultvar = "BARONLINK_MAXRESULT";
 
+// What linereader::open found: a regular file, opened; the system's error number when the name
+// cannot be opened; or what stands there in place of a regular file (error 0).
+struct opened {
+  int error = 0;
+  q5utils::namekind kind = q5utils::namekind::file;
+  [[nodiscard]] bool ok() const { return error == 0 && kind == q5utils::namekind::file; }
+  // Why it is not open: the system's text, or what stands there ("a folder, no regular file").
+  [[nodiscard]] std::string text() const;
+};
+
 // A result file read line by line through a buffer of its own, each line cut at 255
 // characters, at most limit bytes of it: a line that ends beyond the limit is not read, and
 // the reader says the file is too large. The memory used does not grow with the file, so a
@@ -118,10 +128,9 @@ class linereader {
   linereader(const linereader&) = delete;
   linereader& operator=(const linereader&) = delete;
 
-  // 0, or the system's error number when the file cannot be opened (EIO when its first
-  // bytes cannot be read); below 0, without waiting, when it is no regular file: notafile of
-  // what it is (whatisthere says it in words).
-  int open(std::string_view path, std::int64_t limit = nolimit);
+  // Opened, or the system's error number (EIO when its first bytes cannot be read), or
+  // without waiting what stands there when it is no regular file.
+  opened open(std::string_view path, std::int64_t limit = nolimit);
   // The text in place of a file.
   void settext(std::string text, std::int64_t limit = nolimit);
   // The next line without its line end, valid up to the next read; false at the end of the
@@ -156,17 +165,10 @@ class linereader {
   int readerror_ = 0;
 };
 
-// linereader::open's result for a name that resolves to no regular file (below 0: never an
-// error number), and the words for it ("a folder", "a device", ...).
-[[nodiscard]] constexpr int notafile(q5utils::namekind kind) { return -static_cast<int>(kind); }
-[[nodiscard]] inline std::string_view whatisthere(int rc) {
-  return q5utils::kindwords(static_cast<q5utils::namekind>(-rc));
-}
-
 // The "*** " lines of a result file that cannot be opened (the system's error number, or in
 // words what stands there when it is no regular file) or whose reading stopped before its end
 // (the reader says why).
-void couldnotopen(std::string_view path, int rc);
+void couldnotopen(std::string_view path, const opened& rc);
 void couldnotread(std::string_view path, const linereader& f);
 
 // What the result reader takes from BARON's option set, and the files' bounds.

@@ -170,8 +170,8 @@ class postrun {
   bool readtim() {
     const q5rt::sstr path = files_.tim;
     linereader f;
-    const int rc = f.open(path, files_.timlimit);
-    if (rc != 0) {
+    const opened rc = f.open(path, files_.timlimit);
+    if (!rc.ok()) {
       gcdata::gcsetstatus(solvestatus::solverfailure, modelstatus::errorunknown);
       couldnotopen(path, rc);
       return false;
@@ -261,13 +261,13 @@ class postrun {
   // not kept: one line says so, and its absence tells nothing of BARON's run.
   bool copysum() {
     linereader f;
-    const int rc = f.open(sumpath_, files_.sumlimit);
-    if (rc == notafile(q5utils::namekind::chardevice) ||
-        rc == notafile(q5utils::namekind::blockdevice)) {
-      gclogstat(q5rt::concat("--- No summary to copy: ", sumpath_, " is ", whatisthere(rc)));
+    const opened rc = f.open(sumpath_, files_.sumlimit);
+    if (rc.error == 0 && q5utils::isdevice(rc.kind)) {
+      gclogstat(
+          q5rt::concat("--- No summary to copy: ", sumpath_, " is ", q5utils::kindwords(rc.kind)));
       return true;
     }
-    if (rc != 0) {
+    if (!rc.ok()) {
       if (t_.barstatus != baronsolverstatus::syntaxerror && !parsingtimeout())
         couldnotopen(sumpath_, rc);
       return false;

@@ -26,6 +26,7 @@
 
 #include "frame/q5rt.h"
 #include "frame/q5text.h"
+#include "frame/q5utils.h"
 #include "funclib/ctvnew.h"
 #include "instance/ctvnl.h"
 #include "instance/zlmspecs.h"
@@ -82,9 +83,9 @@ inline stamptext stampsource = nullptr;
 // The line that refuses a file of the run: "*** Cannot use the <what>, <why>: "<name>"".
 void cannotuse(std::string_view what, std::string_view why, std::string_view name);
 inline constexpr std::string_view pipewait = "a named pipe on which the run would wait for ever";
-// The same for what stands under the name (q5utils::staying's words): the wait on a named pipe,
-// or "<standing> in its place".
-void cannotstand(std::string_view what, std::string_view standing, std::string_view name);
+// The same for what stands under the name (q5utils::kindwords): the wait on a named pipe, or
+// "<what stands there> in its place".
+void cannotstand(std::string_view what, q5utils::namekind standing, std::string_view name);
 // "*** Could not remove old <what> "<name>": <the system's text>".
 void couldnotremove(std::string_view what, std::string_view name, int rc);
 [[nodiscard]] q5rt::sstr scratchname(std::string_view base);

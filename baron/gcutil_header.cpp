@@ -140,7 +140,7 @@ void cannotuse(std::string_view what, std::string_view why, std::string_view nam
 }
 
 bool freescratch(std::string_view what, std::string_view name) {
-  std::string_view standing;
+  q5utils::namekind standing = q5utils::namekind::none;
   const int rc = q5utils::q5freename(name, standing);
   if (rc == 0) return true;
   if (rc != EEXIST) {
@@ -156,11 +156,11 @@ void couldnotremove(std::string_view what, std::string_view name, int rc) {
       q5rt::concat("*** Could not remove old ", what, " \"", name, "\": ", q5rt::syserrortext(rc)));
 }
 
-void cannotstand(std::string_view what, std::string_view standing, std::string_view name) {
-  if (standing == q5utils::namedpipe) {
+void cannotstand(std::string_view what, q5utils::namekind standing, std::string_view name) {
+  if (standing == q5utils::namekind::pipe) {
     cannotuse(what, pipewait, name);
   } else {
-    cannotuse(what, q5rt::concat(standing, " in its place"), name);
+    cannotuse(what, q5rt::concat(q5utils::kindwords(standing), " in its place"), name);
   }
 }
 

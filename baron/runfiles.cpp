@@ -2,6 +2,7 @@
 #include "baron/runfiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "frame/q5utils.h"
 #include "frame/statlibobj.h"
 #include "frame/strutilx_numbers.h"
+#include "instance/ctvproc.h"
 
 namespace runfiles {
 
@@ -30,14 +32,18 @@ bool inrun(const runfile& f, const toptconvert* bo) {
       return bo != nullptr && bo->getnumber(optbaron::ixhessian) != 0;
     case when::logfile:
       return gcdata::mymodel.logoption >= 1;  // 0 and below: no log
+    case when::quadratic:
+      return quadraticmodel();
+    case when::solutions:
+      return bo != nullptr && bo->getdefined(optbaron::ixsolprefix);
   }
   return true;
 }
 
 // The views of what a row names in this run: its name's, and for the log the files it is
 // written to (its file when the log option writes one, standard output when the log goes there
-// and that is a file). A name that cannot be examined gives none: usable refuses it where a
-// rule touches it.
+// and that is a file). A name that cannot be examined gives none: proved refuses it where the
+// run writes it.
 std::vector<q5utils::nameview> viewsof(const runfile& f, const toptconvert* bo) {
   std::vector<q5utils::nameview> views;
   if (!inrun(f, bo)) return views;
@@ -57,14 +63,16 @@ std::vector<q5utils::nameview> viewsof(const runfile& f, const toptconvert* bo) 
 
 // One file behind both views, not a character device that one of the two may share.
 bool clashes(const q5utils::nameview& a, const q5utils::nameview& b, bool devicekept) {
-  return q5utils::samefile(a, b) && (a.kind != q5utils::namekind::chardevice || !devicekept);
+  return q5utils::samefile(a, b) && (a.kind != kind::chardevice || !devicekept);
 }
 
-// A character device may be shared unless both files refuse one.
-bool mayshare(const runfile& f, const runfile& g) { return ((f.rules & g.rules) & nodevice) == 0; }
+// A character device may stand under either name.
+bool devicekept(const runfile& f, const runfile& g) {
+  return holds(f.mayhold, kind::chardevice) || holds(g.mayhold, kind::chardevice);
+}
 
 // The rows that name a rule, in the table's order (references into the table).
-std::vector<std::reference_wrapper<const runfile>> withrule(std::uint8_t r) {
+std::vector<std::reference_wrapper<const runfile>> withrule(std::uint16_t r) {
   std::vector<std::reference_wrapper<const runfile>> rows;
   for (const runfile& f : files) {
     if ((f.rules & r) != 0) rows.emplace_back(f);
@@ -182,7 +190,7 @@ bool distinct(const toptconvert& bo) {
     for (const runfile& g : withrule(same)) {
       if (g.namedby == namer::option) continue;
       for (const q5utils::nameview& other : viewsof(g, &bo)) {
-        if (!clashes(view, other, mayshare(f, g))) continue;
+        if (!clashes(view, other, devicekept(f, g))) continue;
         std::string text = optionline(bo, f);
         text.append(" names the ").append(g.noun).append(g.phrase);
         log(text.append(": \"").append(name).append("\""));
@@ -190,7 +198,7 @@ bool distinct(const toptconvert& bo) {
       }
     }
     for (const compared& e : before) {
-      if (!clashes(view, e.view, mayshare(f, *e.f))) continue;
+      if (!clashes(view, e.view, devicekept(f, *e.f))) continue;
       std::string both = "*** Options ";
       both.append(bo.getoptname(e.f->option))
           .append(" and ")
@@ -218,36 +226,72 @@ bool quotable(const toptconvert& bo) {
   return true;
 }
 
-// What stands under the name lets the row's rules go on: false, logged, when it does not. The
-// writer of a named pipe waits for a reader for ever (BARON on a result file while the link
-// waits for BARON); a device cannot be the file that the link creates or reads back whole;
-// a process's open file (through /dev/stdout) is no file of the run's to remove or replace.
-bool usablename(const runfile& f, std::string_view name) {
-  q5utils::nameview view;
-  if (const int rc = q5utils::q5viewname(name, view); rc != 0) {
-    if ((f.rules & (freed | freedforcheck | removed)) == 0) return true;  // its open says so
-    gcutil::couldnotremove(f.noun, name, rc);
-    return false;
+namespace {
+
+// Why the run cannot write under a name, by the error number that q5mayreplace, q5maywrite or
+// the view of the name gave.
+void cannotwrite(const runfile& f, std::string_view name, int rc) {
+  switch (rc) {
+    case ENOENT:
+    case ENOTDIR:
+      gcutil::cannotuse(f.noun, "its folder does not exist", name);
+      return;
+    case ELOOP:
+    case ENAMETOOLONG:
+      gcutil::cannotuse(
+          f.noun, q5rt::concat("its name cannot be resolved (", q5rt::syserrortext(rc), ")"), name);
+      return;
+    default:
+      gcutil::cannotuse(
+          f.noun, q5rt::concat("the run may not write there (", q5rt::syserrortext(rc), ")"), name);
   }
-  std::string_view what;
-  if ((f.rules & (freed | freedforcheck)) != 0) {
-    what = q5utils::staying(view);
-  } else if ((f.rules & removed) != 0 && q5utils::staying(view) == q5utils::processfile) {
-    what = q5utils::processfile;  // it would stay, and another's file be read as a result
-  } else if ((f.rules & nopipe) != 0 && view.kind == q5utils::namekind::pipe) {
-    what = q5utils::namedpipe;
-  } else if ((f.rules & nodevice) != 0 && q5utils::isdevice(view.kind)) {
-    what = q5utils::kindwords(view.kind);
-  }
-  if (what.empty()) return true;
-  gcutil::cannotstand(f.noun, what, name);
-  return false;
 }
 
-bool usable(std::uint8_t rules, const toptconvert* bo) {
-  for (const runfile& f : withrule(rules)) {
-    const std::string name = path(f.file, bo);
-    if (inrun(f, bo) && !name.empty() && !usablename(f, name)) return false;
+// The file that the run or BARON makes under a row's name: a prefix's first file, else the name.
+// A row whose file goes first (freed, removed) is made anew where it stood.
+int maymake(const runfile& f, std::string_view name) {
+  if ((f.rules & numbered) != 0) return q5utils::q5maywrite(q5rt::concat(name, "1.vrk"));
+  if ((f.rules & goesfirst) != 0) return q5utils::q5mayreplace(name);
+  return q5utils::q5maywrite(name);
+}
+
+// One name proved against its row: false, logged, when it fails.
+bool provedname(const runfile& f, std::string_view name) {
+  const bool replaced = (f.rules & goesfirst) != 0;
+  q5utils::nameview view;
+  if (const int rc = q5utils::q5viewname(name, view); rc != 0) {
+    if (replaced) {
+      gcutil::couldnotremove(f.noun, name, rc);
+    } else {
+      cannotwrite(f, name, rc);
+    }
+    return false;
+  }
+  // Where the old file goes first, what stands there afterwards counts.
+  const kind stands = replaced ? q5utils::staying(view) : view.kind;
+  if (!holds(f.mayhold, stands)) {
+    gcutil::cannotstand(f.noun, stands, name);
+    return false;
+  }
+  if (stands == kind::chardevice) return true;  // written into, never made
+  if (const int rc = maymake(f, name); rc != 0) {
+    cannotwrite(f, name, rc);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool quadraticmodel() {
+  const std::int32_t type = gcdata::mymodel.modeltype;
+  return type == ctvproc::proc_qcp || type == ctvproc::proc_miqcp || type == ctvproc::proc_rmiqcp;
+}
+
+bool proved(const toptconvert& bo) {
+  for (const runfile& f : withrule(written | numbered)) {
+    const std::string name = path(f.file, &bo);
+    if (inrun(f, &bo) && !name.empty() && !provedname(f, name)) return false;
   }
   return true;
 }

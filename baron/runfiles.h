@@ -1,15 +1,15 @@
 // Project helper of the BARON translation, not a unit of the system.
 //
 // The files of one BARON run, in one table: how messages name each, who names it (the
-// program's argument, the control file, an option, the link itself) and which of the run's
-// file rules apply to it. The run preparation's file checks, the map file and the quadratic
-// check take their names and rules from here alone: a file added to the table is checked by
-// every rule its row names.
+// program's argument, the control file, an option, the link itself), which of the run's file
+// rules apply to it and what may stand under its name. The run preparation's file checks, the
+// map file and the quadratic check take their names and rules from here alone: a file added
+// to the table is checked by every rule its row names.
 //
 // Usage:
 //   runfiles::setscratchnames(bo);                  // the options' scratch names
 //   if (!runfiles::optionnameswhole(bo) || !runfiles::distinct(bo)) stop();
-//   if (!runfiles::usable(runfiles::beforeinput, &bo)) stop();   // before anything goes
+//   if (!runfiles::proved(bo)) stop();              // before anything changes
 //   if (!runfiles::freeown(runfiles::freed, &bo)) stop();
 //   const std::string map = runfiles::path(runfiles::map);
 //
@@ -18,11 +18,13 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "baron/optbaron.h"
 #include "frame/q5rt.h"
+#include "frame/q5utils.h"
 #include "instance/bridgenames.h"
 #include "instance/gcdata.h"
 
@@ -49,6 +51,7 @@ enum id : std::uint8_t {
   qlisting,
   qdata,
   libraries,
+  solutions,
   idcount
 };
 
@@ -64,28 +67,51 @@ enum class namer : std::uint8_t {
 // When the run has the file; no rule but quoting (which follows its option) applies otherwise.
 enum class when : std::uint8_t {
   always,
-  hessian,  // the hessian switch is on
-  logfile,  // the log is written: to its file, to standard output, or both (log option)
+  hessian,    // the hessian switch is on
+  logfile,    // the log is written: to its file, to standard output, or both (log option)
+  quadratic,  // the model is quadratic: the quadratic check runs
+  solutions,  // the per-solution files are asked for (their option is defined)
 };
 
-// The rules (bits). Each asks the one view of a name (q5utils::q5viewname): what it resolves to
-// through every link, or the file that writing under it creates.
-enum rule : std::uint8_t {
+// The rules (bits), each a use of the file. Each asks the one view of a name
+// (q5utils::q5viewname): what it resolves to through every link, or where writing under it
+// creates the file.
+enum rule : std::uint16_t {
   same = 1,           // compared for sameness: no file-name option may name the file of another
                       // option, nor a file of the run that no option names (writing there would
-                      // destroy it); a character device is shared harmlessly unless both files
-                      // refuse a device
+                      // destroy it); a character device is shared harmlessly where one of the
+                      // two may stand on it (column mayhold)
   length = 2,         // an option's name: not empty, and whole (shorter than 255 characters)
   freed = 4,          // the link's own file: its name is freed before the input file is
                       // written (a regular file or a link to no device goes), then it is
                       // created anew
   freedforcheck = 8,  // the same, before the quadratic check of a quadratic model
   removed = 16,       // BARON's result: an old one goes before BARON starts
-  nopipe = 32,        // a named pipe there would hang the run: refused
-  quoted = 64,        // given to BARON between double quotes (whenever its option is defined)
-  nodevice = 128,     // the link creates the file or reads it back whole: a device there
-                      // (also behind links) is refused before BARON
+  quoted = 32,        // given to BARON between double quotes (whenever its option is defined)
+  written = 64,       // the link or BARON writes the file (and may read it back)
+  numbered = 128,     // a prefix: the run writes the files <name><k>.vrk (k = 1, 2, ...)
 };
+// The rules under which the old file goes before the new one is made in its place.
+inline constexpr std::uint16_t goesfirst = freed | freedforcheck | removed;
+
+// What may stand under a row's name (bits by kind): proved before anything of the run
+// changes. A file that is only read may be anything there.
+using kind = q5utils::namekind;
+[[nodiscard]] constexpr std::uint16_t kinds(std::initializer_list<kind> list) {
+  std::uint16_t bits = 0;
+  for (const kind k : list) bits |= static_cast<std::uint16_t>(1u << unsigned(k));
+  return bits;
+}
+[[nodiscard]] constexpr bool holds(std::uint16_t mayhold, kind k) {
+  return (mayhold & kinds({k})) != 0;
+}
+inline constexpr std::uint16_t anything = (1u << q5utils::namekinds) - 1;
+inline constexpr std::uint16_t plainfile =
+    kinds({kind::none, kind::file});  // nothing yet, or a file
+// The null device or a terminal: it holds nothing that a write destroys.
+inline constexpr std::uint16_t fileordevice = kinds({kind::none, kind::file, kind::chardevice});
+// The prefix of files: a folder's name and "/" puts them inside it.
+inline constexpr std::uint16_t prefixplace = kinds({kind::none, kind::file, kind::folder});
 
 struct runfile {
   id file;
@@ -96,7 +122,8 @@ struct runfile {
   std::uint8_t option;                // the option that carries its name; nooption: none
   std::string_view base;              // its scratch base name (an option's default)
   when in;
-  std::uint8_t rules;
+  std::uint16_t rules;
+  std::uint16_t mayhold;  // what may stand under its name
 };
 
 inline constexpr std::uint8_t nooption = 255;
@@ -105,82 +132,128 @@ inline constexpr std::uint8_t nooption = 255;
 inline constexpr std::array<runfile, idcount> files = {{
   // The files the run reads.
   {control,      "control file",           ", which the run reads",
-   namer::argument,    &gcdata::tmodel::ctrlfile,  optbaron::ixctrlfile, "",         when::always,  same | quoted},
+   namer::argument,    &gcdata::tmodel::ctrlfile,  optbaron::ixctrlfile, "",         when::always,    same | quoted, anything},
   {matrix,       "matrix file",            ", which the run reads",
-   namer::controlfile, &gcdata::tmodel::matfile,   nooption,             "",         when::always,  same},
+   namer::controlfile, &gcdata::tmodel::matfile,   nooption,             "",         when::always,    same, anything},
   {instructions, "instruction file",       ", which the run reads",
-   namer::controlfile, &gcdata::tmodel::instrfile, nooption,             "",         when::always,  same},
+   namer::controlfile, &gcdata::tmodel::instrfile, nooption,             "",         when::always,    same, anything},
   {dictionary,   "dictionary",             ", which the run reads",
-   namer::controlfile, &gcdata::tmodel::dictfile,  nooption,             "",         when::always,  same},
+   namer::controlfile, &gcdata::tmodel::dictfile,  nooption,             "",         when::always,    same, anything},
   {optionfile,   "option file",            ", which the run reads",
-   namer::controlfile, &gcdata::tmodel::optfile,   nooption,             "",         when::always,  same},
+   namer::controlfile, &gcdata::tmodel::optfile,   nooption,             "",         when::always,    same, anything},
   {definitions,  "option definition file", ", which the run reads",
-   namer::optionset,   nullptr,            nooption,             "",         when::always,  same},
-  // The files the run writes under the names the control file gives.
+   namer::optionset,   nullptr,            nooption,             "",         when::always,    same, anything},
+  // The files the run writes under the names the control file gives (open before these rules).
   {logfile,      "log file",               " of the run",
-   namer::controlfile, &gcdata::tmodel::logfile,   nooption,             "",         when::logfile, same},
+   namer::controlfile, &gcdata::tmodel::logfile,   nooption,             "",         when::logfile,   same, anything},
   {status,       "status file",            " of the run",
-   namer::controlfile, &gcdata::tmodel::statfile,  nooption,             "",         when::always,  same},
+   namer::controlfile, &gcdata::tmodel::statfile,  nooption,             "",         when::always,    same, anything},
   {solution,     "solution file",          " of the run",
-   namer::controlfile, &gcdata::tmodel::solfile,   nooption,             "",         when::always,  same},
+   namer::controlfile, &gcdata::tmodel::solfile,   nooption,             "",         when::always,    same, anything},
   // The files that pass between the link, BARON and the bridge.
   {input,        "BARON input file",       "",
-   namer::option,      nullptr,            optbaron::ixbarname,  "mybaron",  when::always,  same | length | freed | nodevice},
+   namer::option,      nullptr,            optbaron::ixbarname,  "mybaron",  when::always,    same | length | freed | written, plainfile},
   {map,          "map file",               " of the run",
-   namer::link,        nullptr,            nooption,             bridgenames::mapbase, when::always,  same | freed | nodevice},
+   namer::link,        nullptr,            nooption,             bridgenames::mapbase, when::always, same | freed | written, plainfile},
   {tim,          "result file",            "",
-   namer::option,      nullptr,            optbaron::ixtim,      "tim",      when::always,  same | length | removed | nopipe | quoted | nodevice},
+   namer::option,      nullptr,            optbaron::ixtim,      "tim",      when::always,    same | length | removed | quoted | written, plainfile},
   {res,          "result file",            "",
-   namer::option,      nullptr,            optbaron::ixres,      "res",      when::always,  same | length | removed | nopipe | quoted | nodevice},
+   namer::option,      nullptr,            optbaron::ixres,      "res",      when::always,    same | length | removed | quoted | written, plainfile},
   {sum,          "result file",            "",
-   namer::option,      nullptr,            optbaron::ixsum,      "sum",      when::always,  same | length | removed | nopipe | quoted},
+   namer::option,      nullptr,            optbaron::ixsum,      "sum",      when::always,    same | length | removed | quoted | written, fileordevice},
   {opt,          "option scratch file",    "",
-   namer::option,      nullptr,            optbaron::ixopt,      "opt",      when::always,  same | length | quoted},
+   namer::option,      nullptr,            optbaron::ixopt,      "opt",      when::always,    same | length | quoted | written, fileordevice},
   {hessinst,     "hessian file",           "",
-   namer::option,      nullptr,            optbaron::ixhessinst, "hessinst", when::hessian, same | length | freed | quoted | nodevice},
+   namer::option,      nullptr,            optbaron::ixhessinst, "hessinst", when::hessian,   same | length | freed | quoted | written, plainfile},
   {hessctrl,     "hessian control file",   "",
-   namer::option,      nullptr,            optbaron::ixhessctrl, "",         when::hessian, same | length | nopipe | quoted | nodevice},
+   namer::option,      nullptr,            optbaron::ixhessctrl, "",         when::hessian,   same | length | quoted | written, plainfile},
   // The quadratic check's files (the data file through the data-exchange library).
   {qlisting,     "quadratic check's listing",   "",
-   namer::link,        nullptr,            nooption,             "zolmqzlm", when::always,  same | freedforcheck},
+   namer::link,        nullptr,            nooption,             "zolmqzlm", when::quadratic, same | freedforcheck | written, plainfile},
   {qdata,        "quadratic check's data file", "",
-   namer::link,        nullptr,            nooption,             "zolmqvrk", when::always,  same | freedforcheck},
+   namer::link,        nullptr,            nooption,             "zolmqvrk", when::quadratic, same | freedforcheck | written, plainfile},
   // The folder of the libraries that BARON loads (the bridge, CPLEX's and Xpress's).
   {libraries,    "libraries",              "",
-   namer::controlfile, &gcdata::tmodel::sysdir,    nooption,             "",         when::always,  quoted},
+   namer::controlfile, &gcdata::tmodel::sysdir,    nooption,             "",         when::always,    quoted, anything},
+  // The per-solution data files that the result reader writes after BARON.
+  {solutions,    "per-solution files' prefix", "",
+   namer::option,      nullptr,            optbaron::ixsolprefix, "",        when::solutions, numbered, prefixplace},
 }};
 // clang-format on
 
-// One row per id, in the order of the ids; the rules that read an option's value only on rows
-// that an option names, and the link's own files under a scratch name.
-static_assert([] {
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    const runfile& f = files[k];
-    if (f.file != k) return false;
-    if ((f.rules & (length | removed | nopipe)) != 0 && f.namedby != namer::option) return false;
-    if ((f.rules & (freed | freedforcheck)) != 0 && f.base.empty()) return false;
+// The option that carries each file's name in BARON's option set (nooption: no option names
+// it). The table's rows are checked against it, so that no row names another row's option.
+[[nodiscard]] constexpr std::uint8_t carrier(id file) {
+  switch (file) {
+    case control:
+      return optbaron::ixctrlfile;
+    case input:
+      return optbaron::ixbarname;
+    case tim:
+      return optbaron::ixtim;
+    case res:
+      return optbaron::ixres;
+    case sum:
+      return optbaron::ixsum;
+    case opt:
+      return optbaron::ixopt;
+    case hessinst:
+      return optbaron::ixhessinst;
+    case hessctrl:
+      return optbaron::ixhessctrl;
+    case solutions:
+      return optbaron::ixsolprefix;
+    default:
+      return nooption;
   }
-  return true;
-}());
+}
+
+// One row's rules fit its name and its use: the rules that read an option's value only on
+// rows that an option names; the link's own files under a scratch name; a file that is freed
+// or removed is written; what may stand under a written file's name is nothing or a file
+// (with a character device at most: never a folder, a socket, a block device or a process's
+// open file); a file that is only read is not judged by what stands there; a prefix's files
+// go beside a file or into a folder, never onto a pipe, a device or a socket.
+constexpr bool rowfits(const runfile& f) {
+  constexpr std::uint16_t neverwritten =
+      kinds({kind::folder, kind::pipe, kind::blockdevice, kind::socket, kind::processfile});
+  const bool byoption = f.namedby == namer::option;
+  if ((f.rules & (length | removed | numbered)) != 0 && !byoption) return false;
+  if ((f.rules & (freed | freedforcheck)) != 0 && f.base.empty()) return false;
+  if ((f.rules & goesfirst) != 0 && (f.rules & written) == 0) return false;
+  if ((f.rules & written) != 0)
+    return (f.mayhold & neverwritten) == 0 && (f.mayhold & plainfile) == plainfile;
+  if ((f.rules & numbered) != 0) return (f.mayhold & ~prefixplace) == 0;
+  return f.mayhold == anything;
+}
 
 // Each row's name comes from where its namer says, so that path() finds it there: the
 // argument's and the control file's from the model record's field (the only rows with
-// one), an option's from its option (one row per option, each a valid index), the link's
+// one), an option's from its option (the row's carrier, each option on one row), the link's
 // own from its scratch base name.
-constexpr bool namesfit(const std::array<runfile, idcount>& rows) {
-  std::array<bool, optbaron::optioncount> taken{};
-  for (const runfile& f : rows) {
-    const bool fromrecord = f.namedby == namer::argument || f.namedby == namer::controlfile;
-    if (fromrecord != (f.field != nullptr)) return false;
-    if (f.namedby == namer::option && f.option == nooption) return false;
-    if (f.namedby == namer::link && f.base.empty()) return false;
-    if (f.option == nooption) continue;
-    if (f.option >= taken.size() || taken[f.option]) return false;
-    taken[f.option] = true;
+constexpr bool namesfit(const runfile& f) {
+  const bool fromrecord = f.namedby == namer::argument || f.namedby == namer::controlfile;
+  if (fromrecord != (f.field != nullptr)) return false;
+  if (f.option != carrier(f.file)) return false;
+  if (f.namedby == namer::option && f.option == nooption) return false;
+  return f.namedby != namer::link || !f.base.empty();
+}
+
+// The one check of a file table: one row per id in the order of the ids, each fitting.
+constexpr bool tablefits(const std::array<runfile, idcount>& rows) {
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (rows[k].file != k || !namesfit(rows[k]) || !rowfits(rows[k])) return false;
   }
   return true;
 }
-static_assert(namesfit(files));
+// The compiler asks it of a table here and nowhere else: of the run's table below, and of
+// the copies with planted faults that the tests compile.
+template <const std::array<runfile, idcount>& rows>
+consteval bool checkedtable() {
+  static_assert(tablefits(rows), "the run's file table breaks its rules");
+  return true;
+}
+inline constexpr bool filesfit = checkedtable<files>();
 
 // The name the quadratic check is given in the run (its files are qlisting and qdata).
 inline constexpr std::string_view quadraticcheck = "zolmq";
@@ -190,11 +263,14 @@ inline constexpr std::string_view quadraticcheck = "zolmq";
 [[nodiscard]] std::string path(id file, const optbaron::toptconvert* bo = nullptr);
 
 // True when writing under name a could destroy the file that b names, by the one view of both
-// names: they resolve to one file (the same path, or the same file behind other names: a hard
-// or a symbolic link, a linked folder) or will be created as one. A character device (the
-// null device, a terminal) holds nothing to destroy: shared, it clashes only when neither
-// name's file may be a device (devicekept false). A block device counts as a file.
+// names: one existing file (under any names: a hard or a symbolic link, a linked folder, a
+// bind mount) or one name of nothing in one existing folder. A character device (the null
+// device, a terminal) holds nothing to destroy: shared, it clashes only when neither name's
+// file may be one (devicekept false). A block device counts as a file.
 [[nodiscard]] bool clash(std::string_view a, std::string_view b, bool devicekept = true);
+
+// True for a quadratic model: the run has the quadratic check's files.
+[[nodiscard]] bool quadraticmodel();
 
 // ---- the rules, each over the rows that name it ----
 
@@ -209,13 +285,13 @@ void setscratchnames(optbaron::toptconvert& bo);
 [[nodiscard]] bool distinct(const optbaron::toptconvert& bo);
 // quoted: BARON's quoted text can carry each path.
 [[nodiscard]] bool quotable(const optbaron::toptconvert& bo);
-// What stands under the names of the rows with any of the rules lets the run go on: a name that
-// cannot be examined where the rule removes, a named pipe (nopipe), a device (nodevice), and
-// whatever the freeing leaves (freed, freedforcheck) are refused, logged. Checked before
-// anything is freed or removed, so that a refused run removes nothing.
-[[nodiscard]] bool usable(std::uint8_t rules, const optbaron::toptconvert* bo);
-// The rules that usable checks before the input file is written.
-inline constexpr std::uint8_t beforeinput = freed | removed | nopipe | nodevice;
+// The one proof before anything of the run changes, of every name that the run writes
+// (written, numbered): it can be resolved; what stands there is a kind its row may hold (an
+// open file of a process judged by what it leads to); and where the run or BARON makes the
+// file, its folder exists and the run may create and remove files there (a sticky folder
+// included). For a prefix the proof is that of the files it makes. False, logged with one
+// "***" line naming the file and why, at the first name that fails.
+[[nodiscard]] bool proved(const optbaron::toptconvert& bo);
 // freed or freedforcheck (moment): the names freed, each by freefile.
 [[nodiscard]] bool freeown(rule moment, const optbaron::toptconvert* bo);
 // One file's name freed (gcutil::freescratch): false, logged, when what stands there stays.

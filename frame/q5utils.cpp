@@ -115,37 +115,51 @@ int q5chmod(std::string_view path, std::uint32_t mode) {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Links followed, at most, before a name counts as a loop (the system's own bound).
 constexpr int maxhops = 40;
 
-std::string resolved(const char* path) {
-  const std::unique_ptr<char, decltype(&std::free)> full(::realpath(path, nullptr), &std::free);
-  return full ? std::string(full.get()) : std::string();
+fs::path folderof(const fs::path& name) {
+  return name.has_parent_path() ? name.parent_path() : fs::path(".");
 }
 
-// The file that writing under a name of nothing creates: through a link to nothing its
-// target, else the name's existing folder resolved plus its last name (the name made absolute
-// where no folder of it exists: nothing can be created there).
-std::string willbe(const std::filesystem::path& name, int hops) {
-  namespace fs = std::filesystem;
-  struct stat st {};
-  if (hops < maxhops && ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+// Where writing under a name of nothing creates its file: through a link to nothing its
+// target's folder and last name, else the name's own. No last name for a name that ends in
+// "/", "." or "..", nor after a loop of links: nothing can be created there.
+struct place {
+  fs::path folder, last;
+};
+place placeof(const fs::path& name) {
+  fs::path at = name;
+  for (int hop = 0; hop < maxhops; ++hop) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      const fs::path last = at.filename();
+      if (last.empty() || last == "." || last == "..") return {};
+      return {folderof(at), last};
+    }
     std::error_code ec;
-    const fs::path target = fs::read_symlink(name, ec);
-    if (!ec) return willbe(target.is_absolute() ? target : name.parent_path() / target, hops + 1);
+    const fs::path target = fs::read_symlink(at, ec);
+    if (ec) return {};
+    at = target.is_absolute() ? target : folderof(at) / target;
   }
-  const fs::path last = name.filename();
-  if (!last.empty() && last != "." && last != "..") {
-    const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
-    if (const std::string where = resolved(folder.c_str()); !where.empty())
-      return (fs::path(where) / last).string();
-  }
-  std::error_code ec;
-  return fs::absolute(name, ec).lexically_normal().string();
+  return {};
+}
+
+// The view of a name of nothing: its place's folder, when that exists, and its last name.
+void placed(const fs::path& name, nameview& view) {
+  const place p = placeof(name);
+  struct stat st {};
+  if (p.last.empty() || ::stat(p.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  view.device = st.st_dev;
+  view.inode = st.st_ino;
+  view.last = p.last.string();
+  view.placed = true;
 }
 
 // True when the folder is in the process table (procfs).
-bool inprocesstable(const std::filesystem::path& folder) {
+bool inprocesstable(const fs::path& folder) {
 #if defined(__linux__)
   constexpr decltype(statfs::f_type) procfs = 0x9fa0;
   struct statfs fsinfo {};
@@ -158,12 +172,11 @@ bool inprocesstable(const std::filesystem::path& folder) {
 
 // True when a link on the way from name to its file stands in the process table, whose links
 // are a process's open files rather than names of the file system.
-bool throughprocess(std::filesystem::path name) {
-  namespace fs = std::filesystem;
+bool throughprocess(fs::path name) {
   for (int hop = 0; hop < maxhops; ++hop) {
     struct stat st {};
     if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-    const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
+    const fs::path folder = folderof(name);
     if (inprocesstable(folder)) return true;
     std::error_code ec;
     const fs::path target = fs::read_symlink(name, ec);
@@ -179,22 +192,33 @@ void identify(const struct stat& st, nameview& view) {
   view.inode = st.st_ino;
 }
 
+// A folder that the run may create files in and remove them from: 0 or the error number.
+int openfolder(const fs::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 std::string_view kindwords(namekind kind) {
   switch (kind) {
+    case namekind::none:
+      return "nothing";
+    case namekind::file:
+      return "a file";
     case namekind::folder:
       return "a folder";
     case namekind::pipe:
-      return namedpipe;
+      return "a named pipe";
     case namekind::chardevice:
     case namekind::blockdevice:
       return "a device";
     case namekind::socket:
       return "a socket";
-    case namekind::none:
-    case namekind::file:
-      break;
+    case namekind::processfile:
+      return "an open file of a process";
   }
   return {};
 }
@@ -216,19 +240,19 @@ int q5viewname(std::string_view path, nameview& view) {
   struct stat st {};
   if (::lstat(name.c_str(), &st) != 0) {
     if (errno != ENOENT) return errno;
-    view.file = willbe(name, 0);
+    placed(name, view);
     return 0;
   }
   view.link = S_ISLNK(st.st_mode);
-  view.process = view.link && throughprocess(name);
   if (view.link && ::stat(name.c_str(), &st) != 0) {
     // A link to nothing, or round a loop; where it leads cannot be seen, it is not examined.
     if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) return errno;
-    view.file = willbe(name, 0);
+    placed(name, view);
     return 0;
   }
   identify(st, view);
-  view.file = resolved(name.c_str());
+  const bool plain = view.kind == namekind::file || view.kind == namekind::folder;
+  if (view.link && plain && throughprocess(name)) view.kind = namekind::processfile;
   return 0;
 }
 
@@ -241,37 +265,68 @@ int q5viewhandle(filehandle handle, nameview& view) {
 }
 
 bool samefile(const nameview& a, const nameview& b) {
-  if (a.kind == namekind::none || b.kind == namekind::none)
-    return a.kind == b.kind && !a.file.empty() && a.file == b.file;
+  if ((a.kind == namekind::none) != (b.kind == namekind::none)) return false;
+  if (a.kind == namekind::none && (!a.placed || !b.placed || a.last != b.last)) return false;
   return a.device == b.device && a.inode == b.inode;
 }
 
-std::string_view staying(const nameview& view) {
-  const bool linkgoes =
-      view.kind == namekind::none || view.kind == namekind::file || view.kind == namekind::folder;
-  if (!view.link || !linkgoes) return kindwords(view.kind);
-  return view.process ? processfile : std::string_view();
+namekind staying(const nameview& view) {
+  switch (view.kind) {
+    case namekind::none:
+    case namekind::file:
+      return namekind::none;
+    case namekind::folder:
+      return view.link ? namekind::none : namekind::folder;
+    default:
+      return view.kind;
+  }
+}
+
+int q5mayreplace(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return ENOENT;
+  const fs::path name = cstr(path);
+  const fs::path folder = folderof(name);
+  if (const int rc = openfolder(folder); rc != 0) return rc;
+  struct stat entry {
+  }, where{};
+  if (::lstat(name.c_str(), &entry) != 0 || ::stat(folder.c_str(), &where) != 0) return 0;
+  // In a sticky folder only the entry's owner, the folder's or the system's may remove it.
+  const uid_t me = ::geteuid();
+  const bool mayremove =
+      (where.st_mode & S_ISVTX) == 0 || me == 0 || entry.st_uid == me || where.st_uid == me;
+  return mayremove ? 0 : EPERM;
+}
+
+int q5maywrite(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return ENOENT;
+  const fs::path name = cstr(path);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0)
+    return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  if (errno != ENOENT) return errno;  // a loop of links, a path the system cannot follow
+  const place p = placeof(name);
+  return p.last.empty() ? ENOENT : openfolder(p.folder);
 }
 
 int q5removeplainfile(std::string_view path) {
   nameview view;
   if (const int rc = q5viewname(path, view); rc != 0) return rc;
   if (view.kind == namekind::none && !view.link) return 0;
-  if (!staying(view).empty()) return 0;
+  if (staying(view) != namekind::none) return 0;
   return ::unlink(cstr(path).c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
-int q5freename(std::string_view path, std::string_view& what) {
-  what = {};
+int q5freename(std::string_view path, namekind& what) {
+  what = namekind::none;
   nameview view;
   if (const int rc = q5viewname(path, view); rc != 0) return rc;
   what = staying(view);
-  if (!what.empty()) return EEXIST;
+  if (what != namekind::none) return EEXIST;
   if (const int rc = q5removeplainfile(path); rc != 0) return rc;
   struct stat st {};
   if (::lstat(cstr(path).c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
   if (q5viewname(path, view) == 0) what = staying(view);
-  if (what.empty()) what = "a file";  // put there after the removal
+  if (what == namekind::none) what = namekind::file;  // put there after the removal
   return EEXIST;
 }
 

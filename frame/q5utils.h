@@ -54,12 +54,16 @@ enum class namekind : std::uint8_t {
   chardevice,
   blockdevice,
   socket,
+  // A link through the process table (/proc/<pid>/fd/<n>, where /dev/stdout and /dev/fd/<n>
+  // lead) to a file or a folder: a process's open file, whichever file that is, never a file
+  // of the run's to remove or replace. Through the table to a pipe, a device or a socket the
+  // name is what it leads to.
+  processfile,
 };
-// The words for what is no regular file ("a folder", "a named pipe", "a device", "a socket");
-// empty for none and file.
+inline constexpr std::size_t namekinds = 8;
+// The words for what stands under a name ("nothing", "a file", "a folder", "a named pipe", "a
+// device", "a socket", "an open file of a process"): said here alone.
 [[nodiscard]] std::string_view kindwords(namekind kind);
-inline constexpr std::string_view namedpipe = "a named pipe";
-inline constexpr std::string_view processfile = "an open file of a process";
 // The kind of a file by its type bits (st_mode).
 [[nodiscard]] namekind kindofmode(std::uint32_t mode);
 [[nodiscard]] constexpr bool isdevice(namekind kind) {
@@ -69,26 +73,36 @@ inline constexpr std::string_view processfile = "an open file of a process";
 struct nameview {
   namekind kind = namekind::none;
   bool link = false;  // the name itself is a symbolic link
-  // Its links pass through the process table (/proc/<pid>/fd/<n>, where /dev/stdout leads): it
-  // names an open file of a process, whatever that file is, not a place in the file system.
-  bool process = false;
-  // The file's resolved path; for a name of nothing (a link to nothing included) the file that
-  // writing under it creates: its existing folder resolved plus its last name. Empty for an
-  // open file viewed by its handle.
-  std::string file;
-  std::uint64_t device = 0, inode = 0;  // of an existing file
+  // Its identity: an existing file's device and inode; for a name of nothing (a link to
+  // nothing included) those of the existing folder that writing under it creates the file in,
+  // with its last name there. A name of nothing whose folder does not exist has none (placed
+  // false): it is one with no other name.
+  std::uint64_t device = 0, inode = 0;
+  std::string last;
+  bool placed = false;
 };
-// The view of a name: 0, or the system's error number when the name cannot be examined.
+// The view of a name: 0, or the system's error number when the name cannot be examined (a
+// loop of links on its way, a path the system cannot follow, a folder that may not be
+// searched).
 [[nodiscard]] int q5viewname(std::string_view path, nameview& view);
-// True when two views are one file: one existing file (under any names, hard links included),
-// or one name of nothing to be created.
+// True when two views are one file: one existing file (under any names, hard links, bind
+// mounts), or one name of nothing in one existing folder. Spelling never counts.
 [[nodiscard]] bool samefile(const nameview& a, const nameview& b);
-// What the run's removal rule leaves under a viewed name, in words: empty when the name is free
-// or what stands there goes (a regular file; a symbolic link that leads to a regular file, a
-// folder or nothing); else a folder, a named pipe, a device or a socket, also behind a link,
-// which then stays too (it may be a system's entry such as /dev/stdout), and a link through
-// the process table to a file or a folder ("an open file of a process").
-[[nodiscard]] std::string_view staying(const nameview& view);
+// What the run's removal rule leaves under a viewed name: none when the name is free or what
+// stands there goes (a regular file; a symbolic link that leads to a regular file, a folder or
+// nothing); else what stays: a folder, a named pipe, a device or a socket, also behind a link,
+// which then stays too (it may be a system's entry such as /dev/stdout), or an open file of a
+// process.
+[[nodiscard]] namekind staying(const nameview& view);
+// Whether the run may put a file of its own under the name: remove what stands there (by the
+// rule below) and create a file in its place. 0; ENOENT or ENOTDIR when the name's folder does
+// not exist; EACCES or EROFS when the run may not create files there; EPERM when the folder is
+// sticky and the entry under the name is neither the run's nor in a folder of the run's.
+[[nodiscard]] int q5mayreplace(std::string_view path);
+// Whether the run may write under the name through what stands there: a file writable, or
+// where nothing stands the folder that writing creates the file in (through a link to
+// nothing, its target's) existing and open to new files. 0, or the error number as above.
+[[nodiscard]] int q5maywrite(std::string_view path);
 
 // The run's one rule for removing a file that it replaces or that was cut, by the view above: a
 // regular file goes, and so does a symbolic link itself (never its target, which may be the
@@ -100,11 +114,11 @@ struct nameview {
 [[nodiscard]] int q5removeplainfile(std::string_view path);
 // The run's rule for a file that it creates anew for itself: what stands under the name goes
 // by the removal rule above; anything else stays. 0 when the name is free then; EEXIST when
-// something else stands there, with what saying which (staying's words; "a file" when one was
-// put there after the removal); or the system's error number when the name cannot be examined
-// or the file not removed. Create the file then with no following of links
+// something else stands there, with what saying which (staying's kind; a file when one was put
+// there after the removal); or the system's error number when the name cannot be examined or
+// the file not removed. Create the file then with no following of links
 // (textfile::create), so that nothing planted in between is written through.
-[[nodiscard]] int q5freename(std::string_view path, std::string_view& what);
+[[nodiscard]] int q5freename(std::string_view path, namekind& what);
 
 // ---- environment ----
 

@@ -446,8 +446,8 @@ enum class statusline { audit, listing, note };
 template <typename Show>
 void walkstatus(const std::string& path, std::int64_t from, std::int64_t to, Show&& show) {
   gcbaron::linereader f;
-  if (const int rc = f.open(path); rc != 0)
-    throw failure("status file " + path + ": cannot be read (" + std::strerror(rc) + ")");
+  if (const gcbaron::opened rc = f.open(path); !rc.ok())
+    throw failure("status file " + path + ": cannot be read (" + rc.text() + ")");
   char symbol = statlibobj::statcode::editsymbol;
   bool copy = false;
   std::string_view line;
@@ -520,8 +520,8 @@ statusrun readstatus(const std::string& path) {
   statusrun r{path, 0, INT64_MAX, 0, {}, {}};
   std::int64_t n = 0;
   gcbaron::linereader f;
-  if (const int rc = f.open(path); rc != 0)
-    throw failure("status file " + path + ": cannot be read (" + std::strerror(rc) + ")");
+  if (const gcbaron::opened rc = f.open(path); !rc.ok())
+    throw failure("status file " + path + ": cannot be read (" + rc.text() + ")");
   for (std::string_view line; f.next(line); ++n) {
     if (const std::optional<std::string_view> audit = auditline(line)) {
       if (audit->starts_with(gcbaron::systemname)) {

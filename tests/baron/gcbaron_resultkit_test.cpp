@@ -113,7 +113,7 @@ TEST(ResultTokens, LineReader) {
   f.settext("\n\n");
   EXPECT_FALSE(f.skip(3));
   EXPECT_FALSE(f.next(line)) << "after a failed read every read fails";
-  EXPECT_EQ(f.open("/nonexistent/tim.scr"), ENOENT);
+  EXPECT_EQ(f.open("/nonexistent/tim.scr").error, ENOENT);
 }
 
 // The same lines from a file as from the text, whatever the buffer's boundaries cut: lines
@@ -149,7 +149,7 @@ TEST(ResultTokens, LineReaderFromAFile) {
     SCOPED_TRACE(r.why);
     testutil::write_file(dir.file("res.scr"), r.text);
     gcbaron::linereader f;
-    ASSERT_EQ(f.open(dir.file("res.scr")), 0);
+    ASSERT_TRUE(f.open(dir.file("res.scr")).ok());
     std::vector<bool> ends;
     EXPECT_EQ(readall(f, &ends), expectedlines(r.text));
     EXPECT_EQ(ends, expectedends(r.text));
@@ -188,7 +188,7 @@ TEST(ResultTokens, LineReaderBound) {
       gcbaron::linereader f;
       if (fromfile) {
         testutil::write_file(dir.file("res.scr"), r.text);
-        ASSERT_EQ(f.open(dir.file("res.scr"), r.limit), 0);
+        ASSERT_TRUE(f.open(dir.file("res.scr"), r.limit).ok());
       } else {
         f.settext(r.text, r.limit);
       }
@@ -207,19 +207,20 @@ TEST(ResultTokens, LineReaderBound) {
 TEST(ResultTokens, LineReaderOfNoRegularFile) {
   const testutil::tempdir dir;
   gcbaron::linereader f;
-  const int folder = f.open(dir.path().string());
-  EXPECT_EQ(folder, gcbaron::notafile(q5utils::namekind::folder));
-  EXPECT_EQ(gcbaron::whatisthere(folder), "a folder");
+  const gcbaron::opened folder = f.open(dir.path().string());
+  EXPECT_EQ(folder.error, 0) << "no error number the system never gave";
+  EXPECT_EQ(folder.kind, q5utils::namekind::folder);
+  EXPECT_EQ(folder.text(), "a folder, no regular file");
   ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
   ::alarm(20);  // ends the test program should the open wait
-  const int pipe = f.open(dir.file("pipe"));
+  const gcbaron::opened pipe = f.open(dir.file("pipe"));
   ::alarm(0);
-  EXPECT_EQ(pipe, gcbaron::notafile(q5utils::namekind::pipe)) << "a pipe that nobody writes";
-  EXPECT_EQ(gcbaron::whatisthere(pipe), "a named pipe");
+  EXPECT_EQ(pipe.kind, q5utils::namekind::pipe) << "a pipe that nobody writes";
+  EXPECT_EQ(pipe.text(), "a named pipe, no regular file");
   if (const std::string why = testutil::makenullnode(dir.file("null")); why.empty()) {
-    const int device = f.open(dir.file("null"));
-    EXPECT_EQ(device, gcbaron::notafile(q5utils::namekind::chardevice));
-    EXPECT_EQ(gcbaron::whatisthere(device), "a device");
+    const gcbaron::opened device = f.open(dir.file("null"));
+    EXPECT_EQ(device.kind, q5utils::namekind::chardevice);
+    EXPECT_EQ(device.text(), "a device, no regular file");
   } else {
     testutil::skiprow("a device", why);
   }

@@ -1,6 +1,8 @@
 // Faults planted in copies of the tables whose rules the compiler checks. Compiled with one
 // BL_PLANT_<fault> defined, the rule's static assertion must stop the compile; compiled with
-// none, the copies are the tables themselves and the file compiles.
+// none, the copies are the tables themselves and the file compiles. The run's file table is
+// checked by the one checker that checks the real table, so a copy passes exactly when the
+// real check would let that table through.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +21,21 @@ constexpr std::array<runfiles::runfile, runfiles::idcount> plantedfiles = [] {
   rows[runfiles::tim].option = runfiles::nooption;
 #elif defined(BL_PLANT_CONTROLFILEROWWITHOUTFIELD)
   rows[runfiles::matrix].field = nullptr;
+#elif defined(BL_PLANT_TIMANDRESSWAPPED)
+  rows[runfiles::tim].option = optbaron::ixres;
+  rows[runfiles::res].option = optbaron::ixtim;
+#elif defined(BL_PLANT_SUMONHESSIANOPTION)
+  rows[runfiles::sum].option = optbaron::ixhessian;  // an option that names no file
+#elif defined(BL_PLANT_TIMHOLDSANYTHING)
+  rows[runfiles::tim].mayhold = runfiles::anything;
+#elif defined(BL_PLANT_RESHOLDSAFOLDER)
+  rows[runfiles::res].mayhold |= runfiles::kinds({runfiles::kind::folder});
+#elif defined(BL_PLANT_READROWJUDGED)
+  rows[runfiles::matrix].mayhold = runfiles::plainfile;  // read only: never judged
 #endif
   return rows;
 }();
-static_assert(runfiles::namesfit(plantedfiles), "planted fault caught");
+[[maybe_unused]] constexpr bool plantedfit = runfiles::checkedtable<plantedfiles>();
 
 // The model status rows with one row's flags changed.
 using zlmspecs::detail::statusrow;

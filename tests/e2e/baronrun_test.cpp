@@ -484,9 +484,9 @@ TEST(BaronRun, AResultFileThatCannotBeRemovedStopsTheRun) {
   EXPECT_EQ(solstatus(dir), "1 13\n2 13");
 }
 
-// Result-file names that are not plain files (a pipe, a folder) stay as they are (a pipe
-// stops the run before BARON); a symbolic link goes, never its target. The stand-in leaves the
-// named file alone, so what the run finds there afterwards is what the link left.
+// Result-file names that are not plain files (a pipe, a folder) stay as they are and stop the
+// run before BARON; a symbolic link goes, never its target. The stand-in leaves the named file
+// alone, so what the run finds there afterwards is what the link left.
 TEST(BaronRun, ResultNamesThatAreNoPlainFilesStay) {
   testutil::tempdir outside;
   const std::string target = outside.file("keep");
@@ -507,8 +507,8 @@ TEST(BaronRun, ResultNamesThatAreNoPlainFilesStay) {
        "a pipe: BARON would wait on it, so the run stops before BARON"},
       {"SumName", "omit sum\n", [](const std::string& p) { fs::create_directory(p); },
        fs::file_type::directory,
-       "*** could not open file named\n*** It is a folder, no regular file\n",
-       "an empty folder: said in words"},
+       "*** Cannot use the result file, a folder in its place: \"named\"\n",
+       "an empty folder: BARON's summary could not be written there"},
       {"ResName", "omit res\n", [&](const std::string& p) { fs::create_symlink(target, p); },
        fs::file_type::not_found, "*** could not open file named\n*** RC=2 ",
        "a link to a file elsewhere: the link goes, BARON writes nothing in its place"},

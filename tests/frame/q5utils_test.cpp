@@ -249,7 +249,8 @@ TEST_F(PlantedNames, RemovePlainFileLeavesEverythingElseAlone) {
 // One view of a name for every rule: what it resolves to through every link (a linked folder,
 // a link, a chain of links, a hard link), and for a name of nothing the file that writing
 // under it creates, found through its existing folder (a link to nothing: its target). Never
-// the spelling: a path through a linked folder and ".." leads where the link leads.
+// the spelling: a path through a linked folder and ".." leads where the link leads, and one
+// through a missing folder leads nowhere.
 TEST_F(PlantedNames, OneViewOfANameThroughEveryLink) {
   namespace fs = std::filesystem;
   testutil::write_file(dir.file("f"), "f");
@@ -275,6 +276,8 @@ TEST_F(PlantedNames, OneViewOfANameThroughEveryLink) {
       {dir.file("chain"), dir.file("here/y"), true, "a chain of links to nothing"},
       {dir.file("away/../new"), outside.file("new"), true, "\"..\" after a linked folder"},
       {dir.file("away/../new"), dir.file("new"), false, "...never where the spelling points"},
+      {dir.file("gone/../new"), dir.file("new"), false,
+       "through a missing folder: no file can be made there, one with no other"},
       {dir.file("f"), dir.file("g"), false, "two files"},
       {dir.file("f"), dir.file("here/g"), false, "two files, one through a linked folder"},
       {dir.file("f"), dir.file("f2"), false, "a file and a name of nothing"},
@@ -295,7 +298,8 @@ TEST_F(PlantedNames, OneViewOfANameThroughEveryLink) {
   ASSERT_EQ(q5utils::q5viewname(dir.file("chain"), view), 0);
   EXPECT_TRUE(view.link);
   EXPECT_EQ(view.kind, q5utils::namekind::none);
-  EXPECT_EQ(view.file, (fs::canonical(dir.path()) / "y").string());
+  EXPECT_TRUE(view.placed) << "its folder exists";
+  EXPECT_EQ(view.last, "y");
   fs::create_symlink("loop", dir.file("loop"));
   EXPECT_EQ(q5utils::q5viewname(dir.file("loop/x"), view), ELOOP) << "cannot be examined";
   EXPECT_EQ(testutil::read_file(target), "keep me");
@@ -338,11 +342,11 @@ TEST_F(PlantedNames, DevicesStayUnderRemovalAndFreeing) {
     ASSERT_EQ(q5utils::q5viewname(name, view), 0);
     EXPECT_EQ(view.kind, r.kind);
     EXPECT_EQ(view.link, r.links > 0);
-    EXPECT_EQ(q5utils::staying(view), "a device");
+    EXPECT_EQ(q5utils::staying(view), r.kind);
     EXPECT_EQ(q5utils::q5removeplainfile(name), 0);
-    std::string_view what;
+    q5utils::namekind what{};
     EXPECT_EQ(q5utils::q5freename(name, what), EEXIST);
-    EXPECT_EQ(what, "a device");
+    EXPECT_EQ(q5utils::kindwords(what), "a device");
     EXPECT_EQ(testutil::snapshot(here.path().string()), before) << "node and links stay";
   }
 }
@@ -360,15 +364,15 @@ TEST_F(PlantedNames, FreedNamesGetANewFileAndNothingIsWrittenThrough) {
     const char* why;
   };
   const row rows[] = {
-      {"regular", [](const std::string& p) { testutil::write_file(p, "old"); }, 0, "",
+      {"regular", [](const std::string& p) { testutil::write_file(p, "old"); }, 0, "nothing",
        "a regular file goes"},
-      {"link", [&](const std::string& p) { fs::create_symlink(target, p); }, 0, "",
+      {"link", [&](const std::string& p) { fs::create_symlink(target, p); }, 0, "nothing",
        "a link goes, its target stays"},
       {"dangling", [&](const std::string& p) { fs::create_symlink(outside.file("none"), p); }, 0,
-       "", "a link to nothing goes, nothing is created behind it"},
-      {"hard", [&](const std::string& p) { fs::create_hard_link(target, p); }, 0, "",
+       "nothing", "a link to nothing goes, nothing is created behind it"},
+      {"hard", [&](const std::string& p) { fs::create_hard_link(target, p); }, 0, "nothing",
        "a hard link goes, the file stays whole"},
-      {"missing", [](const std::string&) {}, 0, "", "nothing there"},
+      {"missing", [](const std::string&) {}, 0, "nothing", "nothing there"},
       {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, EEXIST,
        "a named pipe", "a pipe stays and is named"},
       {"pipelink", [&](const std::string& p) { fs::create_symlink(outsidepipe(), p); }, EEXIST,
@@ -392,9 +396,9 @@ TEST_F(PlantedNames, FreedNamesGetANewFileAndNothingIsWrittenThrough) {
     SCOPED_TRACE(r.why);
     const std::string path = dir.file(r.name);
     r.make(path);
-    std::string_view what = "unset";
+    q5utils::namekind what = q5utils::namekind::file;
     EXPECT_EQ(q5utils::q5freename(path, what), r.rc);
-    EXPECT_EQ(what, r.what);
+    EXPECT_EQ(q5utils::kindwords(what), r.what);
     if (r.rc != 0) continue;
     q5rt::textfile f;
     f.assign(path);
@@ -415,7 +419,7 @@ TEST_F(PlantedNames, FreedNamesGetANewFileAndNothingIsWrittenThrough) {
                               fs::create_symlink(outside.file("none"), p);
                             })}) {
     const std::string path = dir.file("late");
-    std::string_view what;
+    q5utils::namekind what{};
     ASSERT_EQ(q5utils::q5freename(path, what), 0);
     plant(path);
     q5rt::textfile f;

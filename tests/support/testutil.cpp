@@ -1,6 +1,7 @@
 #include "support/testutil.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -63,7 +64,9 @@ std::string makeblocknode(const std::string& path) {
 }
 
 void skiprow(const std::string& row, const std::string& why) {
-  std::cout << "[  SKIPPED ] the row \"" << row << "\": " << why << std::endl;
+  // GTEST_SKIP's own record, without its return: the other rows still run.
+  GTEST_MESSAGE_AT_(__FILE__, __LINE__, ("the row \"" + row + "\": " + why).c_str(),
+                    ::testing::TestPartResult::kSkip);
 }
 
 std::map<std::string, std::string> snapshot(const std::string& folder) {

@@ -74,8 +74,9 @@ run_result run_program_capped(int seconds, std::size_t addressspace, const std::
 std::string makenullnode(const std::string& path);
 // A block device of numbers kept for local use (no device behind them): only to be looked at.
 std::string makeblocknode(const std::string& path);
-// A row of a table test that cannot run here (why: the node it needs cannot be made): says so
-// on standard output; the test goes on with its other rows.
+// A row of a table test that cannot run here (why: the node it needs cannot be made): recorded
+// as a skip by the test framework, so that the test is reported skipped, never passed (failed
+// when another row fails); the test goes on with its other rows.
 void skiprow(const std::string& row, const std::string& why);
 
 // The entries of a folder and below, each as what it is: a regular file's bytes, a link's
