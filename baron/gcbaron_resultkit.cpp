@@ -59,7 +59,7 @@ opened linereader::open(std::string_view path, std::int64_t limit) {
 
 std::string opened::text() const {
   if (error != 0) return std::string(q5rt::syserrortext(error).view());
-  return std::string(q5utils::kindwords(kind)) + ", no regular file";
+  return q5utils::noregularfile(kind);
 }
 
 void linereader::settext(std::string text, std::int64_t limit) {

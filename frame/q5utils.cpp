@@ -223,6 +223,10 @@ std::string_view kindwords(namekind kind) {
   return {};
 }
 
+std::string noregularfile(namekind kind) {
+  return std::string(kindwords(kind)) + ", no regular file";
+}
+
 namekind kindofmode(std::uint32_t mode) {
   if (S_ISDIR(mode)) return namekind::folder;
   if (S_ISFIFO(mode)) return namekind::pipe;

@@ -64,6 +64,9 @@ inline constexpr std::size_t namekinds = 8;
 // The words for what stands under a name ("nothing", "a file", "a folder", "a named pipe", "a
 // device", "a socket", "an open file of a process"): said here alone.
 [[nodiscard]] std::string_view kindwords(namekind kind);
+// What stands under a name that a reader needs a regular file under ("a folder, no regular
+// file"): said here alone, for every reader of the run.
+[[nodiscard]] std::string noregularfile(namekind kind);
 // The kind of a file by its type bits (st_mode).
 [[nodiscard]] namekind kindofmode(std::uint32_t mode);
 [[nodiscard]] constexpr bool isdevice(namekind kind) {

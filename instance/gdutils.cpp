@@ -3,16 +3,17 @@
 // writer walks the version-53 layout.
 #include "instance/gdutils.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
-#include <filesystem>
 #include <span>
 #include <string>
-#include <system_error>
 
 #include "frame/gfileopen.h"
 #include "frame/q5platform.h"
 #include "frame/q5rtnum.h"
 #include "frame/q5text.h"
+#include "frame/q5utils.h"
 #include "frame/strutilx.h"
 #include "funclib/genextfunc.h"
 #include "funclib/libfuncs.h"
@@ -28,7 +29,6 @@ constexpr std::string_view cmpfileother = "zlmcmpNT.txt";
 // A control file is a few kilobytes: a larger one, or one that is not a regular file (a
 // device, a pipe), is refused before it can fill the memory or block the run.
 constexpr std::size_t maxcontrolbytes = std::size_t{16} << 20;
-constexpr std::string_view notregular = "Not a regular file";
 constexpr std::string_view toolarge = "File larger than 16777216 bytes";
 
 // One value of a number line: control integer or control real k.
@@ -283,10 +283,9 @@ class writer {
 // The whole file, opened with retries (a missing file too: the modelling system may still
 // be writing it); false with the reason in msg.
 bool readwhole(std::string_view name, std::string& data, q5rt::sstr& msg) {
-  std::error_code ec;
-  const auto st = std::filesystem::status(std::filesystem::path(name), ec);
-  if (!ec && !std::filesystem::is_regular_file(st)) {
-    msg = q5rt::sstr::cut(notregular);
+  struct stat st {};
+  if (::stat(std::string(name).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    msg = q5rt::sstr::cut(q5utils::noregularfile(q5utils::kindofmode(st.st_mode)));
     return false;
   }
   q5rt::untypedfile f;

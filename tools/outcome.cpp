@@ -44,6 +44,7 @@
 #include "baron/gcbaron_dict.h"
 #include "baron/gcbaron_resultkit.h"
 #include "frame/q5rt.h"
+#include "frame/q5utils.h"
 #include "frame/statlibobj.h"
 #include "frame/strutilx_numbers.h"
 #include "instance/gcdata.h"
@@ -136,8 +137,7 @@ std::string unreadable(const char* what, const std::string& path, std::int64_t& 
   const int e = errno;
   ::close(fd);
   if (!known) return head + "cannot be examined (" + std::strerror(e) + ")";
-  if (S_ISDIR(st.st_mode)) return head + "a folder, not a file";
-  if (!S_ISREG(st.st_mode)) return head + "a pipe, device or socket, not a file";
+  if (!S_ISREG(st.st_mode)) return head + q5utils::noregularfile(q5utils::kindofmode(st.st_mode));
   if (st.st_size == 0) return head + "empty";
   size = st.st_size;
   return {};

@@ -71,12 +71,14 @@ TEST(Entry, ControlFileThatCannotBeLoaded) {
 TEST(Entry, ControlFileThatIsNoRegularFileIsRefusedUnread) {
   testutil::tempdir dir;
   testutil::testpipe pipe(dir.file("pipe.ctl"));
-  for (const std::string& name : {dir.file("pipe.ctl"), std::string("/")}) {
+  const std::pair<std::string, std::string> cases[] = {{dir.file("pipe.ctl"), "a named pipe"},
+                                                       {"/", "a folder"}};
+  for (const auto& [name, what] : cases) {
     SCOPED_TRACE(name);
     const auto res = testutil::run_program_within(60, testutil::baronlink_path(), {name});
     EXPECT_EQ(res.exit_code, 1);
-    EXPECT_EQ(res.out, std::string("*** Zolm/BARON could not load controlfile \"") + name +
-                           "\"\n*** Msg=Not a regular file\n");
+    EXPECT_EQ(res.out, "*** Zolm/BARON could not load controlfile \"" + name +
+                           "\"\n*** Msg=" + what + ", no regular file\n");
   }
 }
 

@@ -245,9 +245,10 @@ TEST(Outcome, FilesThatAreNoFilesAreRefusedWithoutWaiting) {
   };
   const kind kinds[] = {
       {"missing", nullptr, ": missing (No such file or directory)"},
-      {"a folder", [](const std::string& p) { fs::create_directory(p); }, ": a folder, not a file"},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); },
+       ": a folder, no regular file"},
       {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-       ": a pipe, device or socket, not a file"},
+       ": a named pipe, no regular file"},
       {"empty", [](const std::string& p) { testutil::write_file(p, ""); }, ": empty"},
   };
   const std::pair<const char*, const char*> files[] = {
@@ -276,7 +277,7 @@ TEST(Outcome, DeviceNodesAreRefused) {
     fs::remove(c.file(name));
     if (::mknod(c.file(name).c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
       GTEST_SKIP() << "mknod is not allowed here: " << std::strerror(errno);
-    const std::string line = c.file(name) + ": a pipe, device or socket, not a file";
+    const std::string line = c.file(name) + ": a device, no regular file";
     if (std::string(name) == "model.dct") {
       expectnumbered(c.run(), "dictionary " + line + ")\n");
     } else {

@@ -396,10 +396,10 @@ TEST(GdutilsControl, OnlyARegularFileOfAtMost16MBIsRead) {
     const char* why;
   };
   const row rows[] = {
-      {fifo, false, "Not a regular file",
+      {fifo, false, "a named pipe, no regular file",
        "a pipe that would wait for a writer (as a device would "
        "never end)"},
-      {dir.path().string(), false, "Not a regular file", "a folder"},
+      {dir.path().string(), false, "a folder, no regular file", "a folder"},
       {large, false, "File larger than 16777216 bytes", "one byte above the bound"},
       {limit, true, "", "at the bound: read (the zeros behind the layout are ignored)"},
   };
