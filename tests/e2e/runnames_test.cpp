@@ -449,6 +449,9 @@ TEST_P(SolutionFile, ProvedBeforeBaron) {
     case stands::folder:
       why = "a folder in its place";
       break;
+    case stands::pipe:
+      why = "a named pipe on which the run would wait for ever";
+      break;
     case stands::socket:
       why = "a socket in its place";
       break;
@@ -465,12 +468,15 @@ TEST_P(SolutionFile, ProvedBeforeBaron) {
   }
   EXPECT_TRUE(has(log, "*** Cannot use the solution file, " + why + ": \"" + name + "\"\n")) << log;
   EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
+  if (s == stands::pipe) {
+    EXPECT_TRUE(has(log, "*** failed rewrite on solution: " + name + "\n*** RC=6 ")) << log;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SolutionFile,
                          ::testing::Values(stands::nothing, stands::file, stands::missingfolder,
-                                           stands::folder, stands::socket, stands::blockdevice,
-                                           stands::linktofile),
+                                           stands::folder, stands::pipe, stands::socket,
+                                           stands::blockdevice, stands::linktofile),
                          [](const ::testing::TestParamInfo<stands>& info) {
                            return std::string(nameof(info.param));
                          });
