@@ -599,6 +599,14 @@ TEST(BaronRun, QuadraticModelWithANonQuadraticRowNeverStartsBaron) {
       has(run.file("model.log"), "*** 1 bad Q equations out of 1 NL equations processed.\n"))
       << run.file("model.log");
   EXPECT_TRUE(has(run.file("zolmqzlm.scr"), "  function exp results in a nonlinear expression\n"));
+  // The check comes first: without the option definition file the model's own fault is said.
+  const testutil::tempdir nodefinitions;
+  d.sysdir = nodefinitions.path().string() + "/";
+  const baronrun first(d);
+  const std::string log = first.file("model.log");
+  EXPECT_TRUE(has(log, "*** 1 bad Q equations out of 1 NL equations processed.\n")) << log;
+  EXPECT_FALSE(has(log, "*** option initialization failed")) << log;
+  EXPECT_EQ(first.status(), "1 13\n2 13");
 }
 
 TEST(BaronRun, ExternalNlpSolverIsCheckedAgainstTheSolverTable) {

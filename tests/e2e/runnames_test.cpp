@@ -569,6 +569,7 @@ const setup setups[] = {
     {"TheNullDeviceForSummaryAndOptions", "SumName /dev/null\nOptName /dev/null\n", ""},
     {"RelativeNames", "TimName t.txt\nResName r.txt\nSumName s.txt\nSolPrefix p\n", ""},
     {"APrefixFolder", "SolPrefix sols/\n", ""},
+    {"APrefixInAMissingFolder", "SolPrefix nodir/sol\nNumSol 2\n", ""},
     {"AStickyFolderOfTheRunsOwn", "TimName sticky/t.txt\n", ""},
     {"ALinkIntoTheRunFolder", "TimName %/into/t.txt\nSolPrefix %/into/sols/s\n", ""},
 };
