@@ -570,6 +570,9 @@ const setup setups[] = {
     {"RelativeNames", "TimName t.txt\nResName r.txt\nSumName s.txt\nSolPrefix p\n", ""},
     {"APrefixFolder", "SolPrefix sols/\n", ""},
     {"APrefixInAMissingFolder", "SolPrefix nodir/sol\nNumSol 2\n", ""},
+    {"TheTimFileAsAPerSolutionFile", "TimName @/p7.vrk\nSolPrefix p\n",
+     "*** Options TimName and SolPrefix name the same file: \"p7.vrk\""},
+    {"NoPerSolutionName", "TimName @/p07.vrk\nResName p.vrk\nSumName p1vrk\nSolPrefix p\n", ""},
     {"AStickyFolderOfTheRunsOwn", "TimName sticky/t.txt\n", ""},
     {"ALinkIntoTheRunFolder", "TimName %/into/t.txt\nSolPrefix %/into/sols/s\n", ""},
 };
