@@ -392,12 +392,15 @@ bool provedrows(std::uint16_t r, const toptconvert* bo) {
   return true;
 }
 
-// A row's own path meets what stands under its name when it opens the file: nothing is freed.
+// A row that goes its own way meets a folder under its name, or a folder it may not change,
+// when it opens the file: nothing is freed there, the open fails with the row's own lines.
 bool standsforitsopen(const runfile& f, std::string_view name) {
+  if (f.onfail != failure::goeson) return false;
   q5utils::nameview view;
-  const int rc = q5utils::q5viewname(name, view);
-  return rc != 0 ? leftforitsopen(f, rc)
-                 : f.onfail == failure::goeson && q5utils::staying(view) == kind::folder;
+  if (q5utils::q5viewname(name, view) != 0)
+    return true;  // the proof refused what the system
+                  // cannot resolve
+  return q5utils::staying(view) == kind::folder || q5utils::q5mayreplace(name) != 0;
 }
 
 }  // namespace

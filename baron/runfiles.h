@@ -2,14 +2,16 @@
 //
 // The files of one BARON run, in one table: how messages name each, who names it (the
 // program's argument, the control file, an option, the link itself), which of the run's file
-// rules apply to it and what may stand under its name. The run preparation's file checks, the
-// map file and the quadratic check take their names and rules from here alone: a file added
-// to the table is checked by every rule its row names.
+// rules apply to it, what may stand under its name and what a failure there is (refused before
+// BARON, or left to the file's own path). The run preparation's file checks, the map file and
+// the quadratic check take their names and rules from here alone: a file added to the table
+// is checked by every rule its row names.
 //
 // Usage:
+//   if (runfiles::quadraticmodel() && !runfiles::provedforcheck()) stop();  // before its check
 //   runfiles::setscratchnames(bo);                  // the options' scratch names
 //   if (!runfiles::optionnameswhole(bo) || !runfiles::distinct(bo)) stop();
-//   if (!runfiles::proved(bo)) stop();              // before anything changes
+//   if (!runfiles::proved(bo)) stop();              // before anything of BARON's changes
 //   if (!runfiles::freeown(runfiles::freed, &bo)) stop();
 //   const std::string map = runfiles::path(runfiles::map);
 //
@@ -115,15 +117,14 @@ inline constexpr std::uint16_t afolder = kinds({kind::folder});
 // The prefix of files: a folder's name and "/" puts them inside it.
 inline constexpr std::uint16_t prefixplace = kinds({kind::none, kind::file, kind::folder});
 
-// What a failure under a written name is, when the name fails the proof by what may not hold
-// there by the row's own path (a missing or unwritable folder; a folder where the row may
-// hold one).
+// What it is when a written file cannot be made under its name (its folder missing or closed
+// to the run, or a folder where the row may hold one).
 enum class failure : std::uint8_t {
   refused,  // refused before BARON: BARON's answer would be lost after it, or the run would
             // wait or write where it must not
-  goeson,   // the row's own path: its open fails with its own lines and the run goes on (or
-            // stops with its own status pair); refused before BARON all the same are a pipe,
-            // a device, a socket or a process's open file that the row may not hold, a name
+  goeson,   // left to the row's own path: its open fails with its own lines and the run goes
+            // on (or stops with its own status pair). Refused before BARON all the same: what
+            // the row may not hold (a pipe, a device, a socket, a process's open file), a name
             // that cannot be resolved, and two names of one file
 };
 
