@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "baron/gcbaron.h"
@@ -182,6 +181,16 @@ class resreader {
     return result_;
   }
 
+  // What was read becomes the model's answer: the tim line's codes leave the outcome to the
+  // res file. Otherwise they have decided it (no solution, or stop) whatever the file holds.
+  [[nodiscard]] bool answers() const {
+    return in_.nodeopt >= -2 && (in_.baronmodel == baronmodelstatus::optimal ||
+                                 in_.baronmodel == baronmodelstatus::unbounded);
+  }
+
+  // The best-solution block's objective line gives the eliminated objective variable.
+  [[nodiscard]] bool objectivetaken() const { return state.objreform > 0 && validcol(m_.objvar); }
+
  private:
   resresult notextracted() {
     dict_.reset();
@@ -250,33 +259,40 @@ class resreader {
   // and the value of the objective line (99999 for a text that is no number); and what
   // shows that the block cannot stand as BARON's answer.
   struct blockpoint {
+    struct value {
+      std::int32_t column = 0;  // 0: the objective line
+      double level = 0;
+      bool ended = true;  // its line came with its line end (the file does not end inside it)
+    };
     struct badvalue {
       std::string text;
       bool objective = false;  // of the objective line
     };
-    std::vector<std::pair<std::int32_t, double>> values;
+    std::vector<value> values;
     std::vector<badvalue> bad;  // the texts that are no number, in the file's order
     q5rt::sstr undecoded;       // the line that says a name is no column of the model
-    bool cut = false;           // a line of text without its line end: the file ends inside it
     bool trailing = false;      // text after the objective line, BARON's last line of the block
     [[nodiscard]] std::optional<double> objective() const {
       std::optional<double> v;
-      for (const auto& [c, level] : values) {
-        if (c == 0) v = level;
+      for (const value& x : values) {
+        if (x.column == 0) v = x.level;
       }
       return v;
     }
   };
 
   // The single block, the file's answer when it is whole (see notwhole); a name that is no
-  // column of the model stops the reading with the failed-solve status.
+  // column of the model stops the reading with the failed-solve status. Where the tim line
+  // has decided the outcome without the block, a block that is not whole is left unread:
+  // it is nobody's answer, and nothing of it goes into the record.
   bool block(std::string_view head) {
     gclogstat(q5rt::concat("---  ", head));
     blockpoint p;
     if (lines_.skip(2)) readblock(p);
     if (f_.broken()) return false;
     if (!p.undecoded.empty()) return refuse(p.undecoded);
-    if (const std::string_view what = notwhole(p); !what.empty()) {
+    if (const std::string_view what = notwhole(p, objectivetaken()); !what.empty()) {
+      if (!answers()) return true;
       return refuse(
           q5rt::concat("*** The best solution block on ", path_, " file is not whole: ", what));
     }
@@ -309,12 +325,12 @@ class resreader {
       }
       std::string_view line = q5rt::trim(copy.view());
       if (line.empty()) continue;
-      p.cut = p.cut || !lines_.ended();
+      const bool ended = lines_.ended();
       p.trailing = p.trailing || closed;
       if (line.starts_with(objectivelabel)) {
         closed = true;
-        p.values.emplace_back(0,
-                              blockvalue(p, q5rt::trim(line.substr(objectivelabel.size())), true));
+        p.values.push_back(
+            {0, blockvalue(p, q5rt::trim(line.substr(objectivelabel.size())), true), ended});
         continue;
       }
       const std::string_view name =
@@ -338,10 +354,9 @@ class resreader {
       }
       (void)firsttoken(line);  // the lower bound
       const std::size_t blank = line.find(' ');
-      p.values.emplace_back(
-          c, blockvalue(
-                 p, blank == std::string_view::npos ? std::string_view{} : line.substr(0, blank),
-                 false));
+      const std::string_view text =
+          blank == std::string_view::npos ? std::string_view{} : line.substr(0, blank);
+      p.values.push_back({c, blockvalue(p, text, false), ended});
     }
   }
 
@@ -366,12 +381,12 @@ class resreader {
   // The block's values into the model record: the levels, and the eliminated objective
   // variable's value from the objective line.
   void setblock(const blockpoint& p) {
-    for (const auto& [c, v] : p.values) {
-      if (c != 0) {
-        setlevel(c, v);
-      } else if (state.objreform > 0 && validcol(m_.objvar)) {
-        setobjective(v);
-        m_.headinfo[gcdata::headobjective] = ordinary(v);
+    for (const blockpoint::value& x : p.values) {
+      if (x.column != 0) {
+        setlevel(x.column, x.level);
+      } else if (objectivetaken()) {
+        setobjective(x.level);
+        m_.headinfo[gcdata::headobjective] = ordinary(x.level);
       }
     }
   }
@@ -390,7 +405,8 @@ class resreader {
     if (!found) return;
     blockpoint p;
     if (lines_.skip(2)) readblock(p);
-    if (f_.broken() || !p.undecoded.empty() || !p.bad.empty() || !notwhole(p).empty()) {
+    // The point's objective is the model's objective (zub): its line counts here.
+    if (f_.broken() || !p.undecoded.empty() || !p.bad.empty() || !notwhole(p, true).empty()) {
       gclogstat(q5rt::concat("*** The best solution block on ", path_,
                              " file could not be read whole: the last listed solution stands"));
       return;
@@ -407,24 +423,32 @@ class resreader {
     for (std::int32_t i = 0; i < state.baronequseq; ++i)
       element(m_.rowbasis, state.baronequtozolm[static_cast<std::size_t>(i)]) =
           gcdata::basissuperbasic;
-    for (const auto& [c, v] : p.values) {
-      if (c != 0) element(m_.colstatus, c) = gcdata::statusnormal;  // the listed point's marks
+    for (const blockpoint::value& x : p.values) {
+      if (x.column != 0)
+        element(m_.colstatus, x.column) = gcdata::statusnormal;  // the listed point's marks
     }
     setblock(p);
     result_.zub = *p.objective();
   }
 
   // What keeps a block from being BARON's whole answer, in words; empty when it is whole:
-  // one number for every column BARON was given and one for the objective, the objective
-  // line last, every line with its line end.
-  std::string_view notwhole(const blockpoint& p) const {
-    if (p.cut) return "the file ends inside a line";
-    if (!p.objective()) return "no objective line";
+  // every number the answer takes from it whole. That is one line for every column BARON
+  // was given and, where the objective is taken from the block, one objective line, each
+  // with its line end; nothing after the objective line, BARON's last line of the block.
+  // Where the objective is not taken, its line's state does not count.
+  std::string_view notwhole(const blockpoint& p, bool objective) const {
+    const auto counts = [&](const blockpoint::value& x) { return x.column != 0 || objective; };
+    for (const blockpoint::value& x : p.values) {
+      if (counts(x) && !x.ended) return "the file ends inside a line";
+    }
+    if (objective && !p.objective()) return "no objective line";
     if (p.trailing) return "a line after the objective line";
     std::vector<bool> given(static_cast<std::size_t>(m_.cols) + 1);
-    for (const auto& [c, v] : p.values) {
-      if (given[static_cast<std::size_t>(c)]) return "a column named twice";
-      given[static_cast<std::size_t>(c)] = true;
+    for (const blockpoint::value& x : p.values) {
+      if (!counts(x)) continue;
+      const auto c = static_cast<std::size_t>(x.column);
+      if (given[c]) return "a column named twice";
+      given[c] = true;
     }
     for (std::int32_t i = 0; i < state.baronvarseq; ++i) {
       if (!given[static_cast<std::size_t>(state.baronvartozolm[static_cast<std::size_t>(i)])])
@@ -438,8 +462,9 @@ class resreader {
     const auto near = [](double a, double b) {
       return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
     };
-    for (const auto& [c, v] : p.values) {
-      if (!near(v, c == 0 ? result_.zub : element(m_.collevel, c))) return false;
+    for (const blockpoint::value& x : p.values) {
+      if (!near(x.level, x.column == 0 ? result_.zub : element(m_.collevel, x.column)))
+        return false;
     }
     return true;
   }

@@ -276,11 +276,22 @@ constexpr bool listedonly(const std::array<std::int32_t, N>& table, codeset list
   return true;
 }
 
-static_assert(listedonly(modelsolution, solutionmodels));
-static_assert(listedonly(modeltrigger, triggermodels));
-static_assert(listedonly(solvetrigger, triggersolves));
-// No solver status reports rows and columns.
-static_assert(listedonly(flagged<solveslots>(solvestatusrows, solution), {}));
+// The one check of the status rows' flags: each flag on exactly the statuses listed for it;
+// no solver status reports rows and columns. Tables of 32 slots, a codeset's reach.
+constexpr bool flagsfit(std::span<const statusrow> models, std::span<const statusrow> solves) {
+  return listedonly(flagged<32>(models, solution), solutionmodels) &&
+         listedonly(flagged<32>(models, trigger), triggermodels) &&
+         listedonly(flagged<32>(solves, trigger), triggersolves) &&
+         listedonly(flagged<32>(solves, solution), {});
+}
+// The compiler asks it of status rows here and nowhere else: of the rows above, and of the
+// copies with planted faults that the tests compile.
+template <const auto& models, const auto& solves>
+consteval bool checkedflags() {
+  static_assert(flagsfit(models, solves), "the status flags break their rules");
+  return true;
+}
+inline constexpr bool statusflagsfit = checkedflags<modelstatusrows, solvestatusrows>();
 
 }  // namespace detail
 

@@ -1,8 +1,8 @@
 // Faults planted in copies of the tables whose rules the compiler checks. Compiled with one
 // BL_PLANT_<fault> defined, the rule's static assertion must stop the compile; compiled with
-// none, the copies are the tables themselves and the file compiles. The run's file table is
-// checked by the one checker that checks the real table, so a copy passes exactly when the
-// real check would let that table through.
+// none, the copies are the tables themselves and the file compiles. Each copy is checked by
+// the one checker that checks the real table (the run's file table, the status flags), so a
+// copy passes exactly when the real check would let that table through.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -66,12 +66,7 @@ constexpr std::array<statusrow, modelrows> plantedmodels = [] {
   return rows;
 }();
 
-// The rules of the model status flags, over the planted rows.
-constexpr bool modelflagsfit(const std::array<statusrow, modelrows>& rows) {
-  using namespace zlmspecs::detail;
-  return listedonly(flagged<modelslots>(rows, solution), solutionmodels) &&
-         listedonly(flagged<modelslots>(rows, trigger), triggermodels);
-}
-static_assert(modelflagsfit(plantedmodels), "planted fault caught");
+[[maybe_unused]] constexpr bool plantedflagsfit =
+    zlmspecs::detail::checkedflags<plantedmodels, zlmspecs::detail::solvestatusrows>();
 
 }  // namespace

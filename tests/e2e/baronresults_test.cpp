@@ -676,16 +676,33 @@ TEST(BaronResults, BestBlockNotWholeLeavesTheLastListedPoint) {
   }
 }
 
+// A res file that holds BARON's best-solution block alone: its head, BARON's two header
+// lines, the column lines, an empty line and the objective line as given (none when empty).
+std::string loneblock(
+    const std::string& lines,
+    const std::string& objective = "The above solution has an objective value of: 0.5\n") {
+  return "\nThe best solution found is:\n\n  variable\txlo\txbest\txup\n" + lines + "\n" +
+         objective;
+}
+
+// The "***" lines of a run's log, in order.
+std::vector<std::string> starredlines(const std::string& log) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("***")) lines.push_back(line);
+  }
+  return lines;
+}
+
 // A res file whose answer is the best-solution block alone (no list before it) is BARON's
 // answer only when that block is whole, by the rule of the block after a list; a list that
 // holds no point is no answer either. Otherwise no level, no objective: the run ends with a
-// line that says what is missing and the failed-solve status.
+// line that says what is missing and the failed-solve status. The objective line of a
+// model whose objective is not reformulated is ignored (see the test after this one).
 TEST(BaronResults, LoneBlockNotWholeIsNoAnswer) {
   const std::string objective = "The above solution has an objective value of: 0.5";
-  const auto block = [&](const std::string& lines) {
-    return "\nThe best solution found is:\n\n  variable\txlo\txbest\txup\n" + lines + "\n" +
-           objective + "\n";
-  };
+  const auto block = [](const std::string& lines) { return loneblock(lines); };
   const std::string x1 = "  x1\t-1e51\t0.5\t1e51\n", x2 = "  x2\t0\t1.5\t1e51\n",
                     x3 = "  x3\t-1e51\t0.5\t1e51\n", again = "  x1\t-1e51\t0.7\t1e51\n";
   const std::string good = block(x1 + x2 + x3);
@@ -696,14 +713,7 @@ TEST(BaronResults, LoneBlockNotWholeIsNoAnswer) {
   ASSERT_EQ(best.record(3) + ", " + best.record(4) + ", " + best.record(5),
             "0.5 0 3 0, 1.5 0 3 0, 0.5 0 3 0");
   // The "***" lines of a log; the whole block's run has those of the model alone.
-  const auto starred = [](const resultrun& run) {
-    std::vector<std::string> lines;
-    std::istringstream in(run.log);
-    for (std::string line; std::getline(in, line);) {
-      if (line.starts_with("***")) lines.push_back(line);
-    }
-    return lines;
-  };
+  const auto starred = [](const resultrun& run) { return starredlines(run.log); };
   const std::vector<std::string> modellines = starred(best);
   struct row {
     std::string res;
@@ -716,17 +726,11 @@ TEST(BaronResults, LoneBlockNotWholeIsNoAnswer) {
   ASSERT_NE(point, std::string::npos) << listres;
   ASSERT_NE(duals, std::string::npos) << listres;
   const std::vector<row> rows = {
-      {good.substr(0, good.size() - 2), "the file ends inside a line",
-       "cut inside the objective number: 0."},
-      {good.substr(0, good.size() - 3), "the file ends inside a line",
-       "cut inside the objective number: 0"},
-      {good.substr(0, good.size() - 1), "the file ends inside a line",
-       "the objective line without its line end"},
       {good.substr(0, good.find(x2) + 9), "the file ends inside a line",
        "cut inside a column line: 1. of 1.5"},
       {good.substr(0, good.find(x2) + 6), "the file ends inside a line",
        "cut inside a column line, after its lower bound"},
-      {good.substr(0, good.find(x3)), "no objective line", "cut between two column lines"},
+      {good.substr(0, good.find(x3)), "a column missing", "cut between two column lines"},
       {block(x1 + x3), "a column missing", "a column missing"},
       {block(x1 + x2 + again + x3), "a column named twice", "a column named twice"},
       {good + again, "a line after the objective line", "a column line after the objective line"},
@@ -793,6 +797,120 @@ TEST(BaronResults, LoneBlockNotWholeIsNoAnswer) {
     EXPECT_EQ(run.record(4) + ", " + run.record(5), "2 0 3 0, 2 0 3 0");
     EXPECT_EQ(run.record(6).substr(0, 7), "0.06912");
     EXPECT_EQ(starred(run), modellines);
+  }
+}
+// The lone block's objective line counts where the answer takes a number from it: with the
+// objective reformulated it gives the eliminated objective variable, and a block whose
+// objective line is cut or missing is no answer. Otherwise the line is ignored: cut or
+// missing, the column lines give the levels and the tim file gives the pair.
+TEST(BaronResults, LoneBlockObjectiveLineCountsWhereTaken) {
+  const std::string line = "The above solution has an objective value of: 0.75";
+  struct shape {
+    std::string objective;
+    std::string what;  // after "is not whole: " where the objective is taken
+    const char* why;
+  };
+  const std::vector<shape> shapes = {
+      {line + "\n", "", "whole"},
+      {line, "the file ends inside a line", "without its line end"},
+      {line.substr(0, line.size() - 1), "the file ends inside a line",
+       "cut inside its number: 0.7 of 0.75"},
+      {"", "no objective line", "missing: the file ends after the column lines"},
+      {"\n\n", "no objective line", "missing: empty lines after the column lines"},
+  };
+  const std::string x1 = "  x1\t-1e51\t0.5\t1e51\n", x2 = "  x2\t0\t1.5\t1e51\n",
+                    x3 = "  x3\t-1e51\t0.5\t1e51\n";
+  const std::string scenario = "solution 0.5 0.5 1.5 0.5\nmodelstatus 1\nnodeopt 1\n";
+  for (const bool reformulate : {false, true}) {
+    SCOPED_TRACE(reformulate ? "reformulated objective" : "plain objective");
+    modeldesc d = examplemodel();
+    d.reformulate = reformulate;  // BARON is then given x1 and x2 alone
+    const std::string columns = reformulate ? x1 + x2 : x1 + x2 + x3;
+    const resultrun whole = withfile(d, scenario, "res", loneblock(columns, shapes[0].objective));
+    ASSERT_EQ(whole.sol.status(), "1/1");
+    // x3 from its own line, or from the objective line as the eliminated variable's value.
+    ASSERT_EQ(whole.record(3) + ", " + whole.record(4) + ", " + whole.record(5),
+              reformulate ? "0.5 0 3 0, 1.5 0 3 0, 0.75 0 2 0" : "0.5 0 3 0, 1.5 0 3 0, 0.5 0 3 0");
+    const std::vector<std::string> modellines = starredlines(whole.log);
+    for (const shape& s : shapes) {
+      SCOPED_TRACE(s.why);
+      const resultrun run = withfile(d, scenario, "res", loneblock(columns, s.objective));
+      std::vector<std::string> expected = modellines;
+      if (reformulate && !s.what.empty()) {
+        run.expectoutcome("10/12", {});
+        expected.insert(expected.end(),
+                        {"*** The best solution block on " + run.dir.file("res.scr") +
+                             " file is not whole: " + s.what,
+                         "*** Could not extract solution on " + run.dir.file("res.scr") + " file"});
+      } else {
+        EXPECT_EQ(run.sol.status(), "1/1");
+        EXPECT_EQ(run.sol.records, whole.sol.records);
+        EXPECT_EQ(run.sol.head.at(5), whole.sol.head.at(5));
+      }
+      EXPECT_EQ(starredlines(run.log), expected);
+    }
+  }
+}
+
+// Where the tim line's codes decide the outcome without the block (nodeopt -3: no solution;
+// a model status that reads no solution: stop), that outcome, its lines and its pair stand
+// whatever the block holds, as with a whole block. The block's wholeness is judged only
+// where it would be the answer (nodeopt -2: the initial point is best found).
+TEST(BaronResults, OutcomeOfTheTimLineStandsWhateverTheBlockHolds) {
+  const std::string x1 = "  x1\t-1e51\t0.5\t1e51\n", x2 = "  x2\t0\t1.5\t1e51\n",
+                    x3 = "  x3\t-1e51\t0.5\t1e51\n";
+  const std::string good = loneblock(x1 + x2 + x3);
+  struct damage {
+    std::string res;
+    std::string what;  // after "is not whole: "
+    const char* why;
+  };
+  const std::vector<damage> damaged = {
+      {"\nThe best solution found is:\n\n  variable\txlo\txbest\txup\n  x1  0  9.9\n",
+       "a column missing", "one column line and no objective line"},
+      {good.substr(0, good.find(x2) + 9), "the file ends inside a line",
+       "cut inside a column line"},
+      {loneblock(x1 + x2 + x1 + x3), "a column named twice", "a column named twice"},
+  };
+  struct codes {
+    std::string scenario;
+    std::string status;  // of the whole block, which every damaged block keeps
+    const char* why;
+  };
+  const std::vector<codes> decided = {
+      {"modelstatus 1\nnodeopt -3\n", "3/14", "optimal, no solution found"},
+      {"modelstatus 4\nnodeopt -3\n", "3/14", "intermediate feasible, no solution found"},
+      {"modelstatus 2\nnodeopt 1\n", "1/19", "infeasible"},
+      {"barstatus 5\nmodelstatus 6\nnodeopt 1\n", "1/7", "no feasible solution, its candidate"},
+  };
+  const modeldesc d = examplemodel();
+  const std::string solution = "solution 0.5 0.5 1.5 0.5\n";
+  for (const codes& c : decided) {
+    SCOPED_TRACE(c.why);
+    const resultrun whole = withfile(d, solution + c.scenario, "res", good);
+    ASSERT_EQ(whole.sol.status(), c.status);
+    const std::vector<std::string> lines = starredlines(whole.log);
+    for (const damage& b : damaged) {
+      SCOPED_TRACE(b.why);
+      const resultrun run = withfile(d, solution + c.scenario, "res", b.res);
+      EXPECT_EQ(run.result.exit_code, 0);
+      EXPECT_EQ(run.sol.status(), c.status);
+      EXPECT_EQ(starredlines(run.log), lines);
+    }
+  }
+  {
+    SCOPED_TRACE("nodeopt -2: the block is the answer, judged whole or not");
+    const std::string scenario = solution + "modelstatus 1\nnodeopt -2\n";
+    const resultrun whole = withfile(d, scenario, "res", good);
+    ASSERT_EQ(whole.sol.status(), "1/1");
+    for (const damage& b : damaged) {
+      SCOPED_TRACE(b.why);
+      const resultrun run = withfile(d, scenario, "res", b.res);
+      run.expectoutcome("10/12", {"*** The best solution block on @DIR@/res.scr file is not "
+                                  "whole: " +
+                                      b.what,
+                                  "*** Could not extract solution on @DIR@/res.scr file"});
+    }
   }
 }
 
@@ -1066,7 +1184,7 @@ TEST(BaronResults, BrokenResultFiles) {
        "cut inside the dual section"},
       {"form block\ncut res " + after(block, "The best s", "\nx2"),
        "10/12",
-       {"*** The best solution block on @DIR@/res.scr file is not whole: no objective line",
+       {"*** The best solution block on @DIR@/res.scr file is not whole: a column missing",
         notextracted},
        "cut inside the block"},
       {"form nosolution\n", "13/13", {notextracted}, "no marker after the preamble"},
@@ -1392,8 +1510,8 @@ TEST(BaronResults, BlockNames) {
        "",
        "10/12",
        "",
-       {notwhole + "no objective line"},
-       "a line without a blank ends the block before its objective line"},
+       {notwhole + "a column missing"},
+       "a line without a blank ends the block before a column's line"},
       {"y5 0 1 1\n",
        "",
        "10/12",

@@ -93,7 +93,8 @@ TEST(Example, TimeLimitAndAQuietRun) {
 // nothing else; the start script, also through a link from another folder, runs the
 // installed link with the control file's system folder on the loader's path, ahead of what
 // the caller set. A library of Zolm's name planted in the folder the link runs in is never
-// loaded, and a system folder that the loader's path cannot hold is refused before the link.
+// loaded, and a system folder that the loader's path cannot hold or reads as its own names
+// ($ORIGIN, $LIB ...) is refused before the link.
 TEST(Example, TheInstalledLinkRunsThroughItsStartScript) {
   testutil::tempdir prefix;
   const testutil::run_result install = testutil::run_program(
@@ -156,7 +157,13 @@ TEST(Example, TheInstalledLinkRunsThroughItsStartScript) {
       {linked, R"(C:\zolm\new\)", standinlib, refused,
        "a : inside, backslashes named as they stand"},
       {linked, examplefolder + ";./", standinlib, refused, "a ;"},
+      {linked, "$ORIGIN/", standinlib, refused, "$ORIGIN: the installed link's folder"},
+      {linked, "${ORIGIN}", standinlib, refused, "${ORIGIN}, the same in braces"},
+      {linked, "$LIB", standinlib, refused, "$LIB"},
+      {linked, examplefolder + "price$/", standinlib, refused, "a lone $ in a folder's name"},
   };
+  // A library of Zolm's name beside the installed link, where $ORIGIN leads.
+  fs::copy_file(PLANTEDLIB_PATH, prefix.file("bin/libzlmopt64.so"));
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     testutil::tempdir dir;
@@ -187,9 +194,12 @@ TEST(Example, TheInstalledLinkRunsThroughItsStartScript) {
         break;
       case refused:
         EXPECT_EQ(run.exit_code, 1);
-        EXPECT_EQ(run.out, "startbaronlink: the system folder \"" + r.line29 +
-                               "\" holds \":\" or \";\", which the loader's path cannot hold: "
-                               "baronlink not started\n");
+        EXPECT_EQ(run.out, "startbaronlink: the system folder \"" + r.line29 + "\" holds " +
+                               (r.line29.find('$') == std::string::npos
+                                    ? "\":\" or \";\", which the loader's path cannot hold"
+                                    : "\"$\", which the loader's path reads as the start of a "
+                                      "name of its own") +
+                               ": baronlink not started\n");
         EXPECT_FALSE(fs::exists(dir.file("baron.sta")));
         break;
     }

@@ -616,6 +616,44 @@ bool works(const std::string& program, const std::vector<std::string>& args) {
   return fs::exists(program) && testutil::run_program(program, args).exit_code == 0;
 }
 
+// The program and its arguments run as the uid 65534, without groups.
+std::vector<std::string> asnobody(const std::vector<std::string>& command) {
+  std::vector<std::string> args{"--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  args.insert(args.end(), command.begin(), command.end());
+  return args;
+}
+
+// The link run on the folder's model.ctl as the uid 65534, with the stand-ins.
+testutil::run_result runasnobody(const std::string& folder) {
+  return testutil::run_program("/usr/bin/setpriv",
+                               asnobody({testutil::baronlink_path(), "model.ctl"}), folder,
+                               testutil::standinenv());
+}
+
+// The folder and its entries open to every uid.
+void openforall(const std::string& folder) {
+  fs::permissions(folder, fs::perms::all);
+  for (const auto& e : fs::directory_iterator(folder)) fs::permissions(e.path(), fs::perms::all);
+}
+
+// Empty when the uid 65534 runs the link of this build on the example model and reads
+// BARON's answer, as the setups run it (the link, the stand-in libraries and the stand-in
+// BARON all from the build folder); else why not: a folder above the build that other users
+// may not enter (a clone under a home folder of mode 700) keeps that uid from them.
+std::string linkrunsasnobody() {
+  if (::geteuid() != 0 || !works("/usr/bin/setpriv", asnobody({"/bin/true"})))
+    return "no other uid to run under here";
+  const testutil::tempdir probe;
+  const std::string folder = probe.path().string();
+  barontest::writemodel(model(""), folder);
+  openforall(folder);
+  const testutil::run_result run = runasnobody(folder);
+  if (run.exit_code != 0 || !testutil::read_file(folder + "/model.sol").starts_with("1 2\n2 7\n"))
+    return "the uid 65534 cannot run this build's link and stand-ins (a folder above " +
+           testutil::binary_dir() + " keeps other users out)";
+  return {};
+}
+
 // The plain setups' things: a link round a loop, a folder of the run's for files of a prefix,
 // a sticky folder of the run's own with a file of its own, a link beside into the run's folder,
 // and a chain of links to the map's name.
@@ -638,11 +676,8 @@ void makeplain(const setup& u, const std::string& run, const std::string& aside)
 std::string prepare(const setup& u, const std::string& run, const std::string& aside) {
   switch (u.how) {
     case setup::asnobody: {
-      if (::geteuid() != 0 || !works("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534",
-                                                          "--clear-groups", "--", "/bin/true"}))
-        return "no other uid to run under here";
-      fs::permissions(run, fs::perms::all);
-      for (const auto& e : fs::directory_iterator(run)) fs::permissions(e.path(), fs::perms::all);
+      if (std::string why = linkrunsasnobody(); !why.empty()) return why;
+      openforall(run);
       fs::create_directory(aside + "/locked");  // the system's, 0755
       fs::create_directory(aside + "/sticky");
       fs::permissions(aside + "/sticky", fs::perms::all | fs::perms::sticky_bit);
@@ -670,10 +705,7 @@ testutil::run_result runas(const setup& u, const std::string& run, const std::st
   const std::string link = testutil::baronlink_path();
   switch (u.how) {
     case setup::asnobody:
-      return testutil::run_program(
-          "/usr/bin/setpriv",
-          {"--reuid=65534", "--regid=65534", "--clear-groups", "--", link, "model.ctl"}, run,
-          testutil::standinenv());
+      return runasnobody(run);
     case setup::bound:
       return testutil::run_program(
           "/usr/bin/unshare",

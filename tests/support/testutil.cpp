@@ -152,13 +152,36 @@ std::string readmeblock(std::string_view name) {
 
 namespace {
 
-// Runs the program; seconds above 0: in a process group of its own, killed at the deadline;
+// The child's wait status and peak as peakrun reports them on fd, read to its end; false when
+// nothing came (peakrun was killed).
+bool readreport(int fd, int& status, long& peakkib) {
+  std::string report;
+  char buf[64];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    report.append(buf, static_cast<std::size_t>(n));
+  }
+  std::istringstream in(report);
+  return static_cast<bool>(in >> status >> peakkib);
+}
+
+// Runs the program through peakrun, so that its peak is its own (never the test program's
+// pages); seconds above 0: in a process group of its own, killed at the deadline;
 // addressspace above 0: with its address space limited to so many bytes.
 run_result run(int seconds, std::size_t addressspace, const std::string& program,
                const std::vector<std::string>& args, const std::string& workdir,
                const std::vector<std::string>& env) {
   int pipefd[2];
   if (::pipe(pipefd) != 0) throw std::runtime_error("pipe failed");
+  int reportfd[2];
+  if (::pipe2(reportfd, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const std::string reportarg = std::to_string(reportfd[1]);
+  std::vector<char*> argv{const_cast<char*>(PEAKRUN_PATH), const_cast<char*>(reportarg.c_str()),
+                          const_cast<char*>(program.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -177,14 +200,12 @@ run_result run(int seconds, std::size_t addressspace, const std::string& program
       const std::size_t eq = e.find('=');
       if (eq != std::string::npos) ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    if (::fcntl(reportfd[1], F_SETFD, 0) != 0) ::_exit(126);  // kept for peakrun alone
+    ::execv(PEAKRUN_PATH, argv.data());
     ::_exit(127);
   }
   ::close(pipefd[1]);
+  ::close(reportfd[1]);
   if (seconds > 0) ::setpgid(pid, pid);  // also here: the group exists before any kill
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   run_result result;
@@ -206,9 +227,15 @@ run_result run(int seconds, std::size_t addressspace, const std::string& program
   }
   ::close(pipefd[0]);
   int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  result.peakkib = usage.ru_maxrss;
+  const bool reported = readreport(reportfd[0], status, result.peakkib);
+  ::close(reportfd[0]);
+  int peakrunstatus = 0;
+  ::waitpid(pid, &peakrunstatus, 0);
+  if (!reported) {
+    status = peakrunstatus;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+      throw std::runtime_error("peakrun could not run " + program);
+  }
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   return result;
 }

@@ -43,8 +43,9 @@ void set_line(std::string& text, int n, std::string_view line);
 // end, blank lines dropped. Empty when README.md holds no such block.
 std::string readmeblock(std::string_view name);
 
-// Result of a child process run: exit code (or -signal), its standard output and its peak
-// resident set in KiB.
+// Result of a child process run: exit code (or -signal), its standard output and its own
+// peak resident set in KiB (the child starts from a small process, tests/support/peakrun.c,
+// so that none of the test program's pages count in it).
 struct run_result {
   int exit_code = 0;
   std::string out;
