@@ -1,9 +1,9 @@
-// The preparation of one BARON run: BARON's option set, scratch names, the external NLP
-// solver check, the checks of the run's files (runfiles: each option names a file of its own,
-// and every name the run writes is proved; only then are the run's own scratch names freed),
-// the quadratic check, the objective reformulation switch, dot options and bound
-// adjustments, the input file, the hessian files, the map file, the removal of old result
-// files and the command line.
+// The preparation of one BARON run: the quadratic check (its own files proved and freed just
+// before it), BARON's option set, scratch names, the external NLP solver check, the checks of
+// the run's files (runfiles: each option names a file of its own, and every name the run
+// writes is proved; only then are the run's own scratch names freed), the objective
+// reformulation switch, dot options and bound adjustments, the input file, the hessian files,
+// the map file, the removal of old result files and the command line.
 #include <filesystem>
 #include <system_error>
 
@@ -179,19 +179,21 @@ std::string commandline(const optbaron::toptconvert& bo) {
 std::int32_t prepare(std::string& execline) {
   gcdata::tmodel& m = gcdata::mymodel;
   if (!runfiles::scratchnamesfit()) return 1;
+  // A quadratic model is checked first: its rows decide before any option is read.
+  if (runfiles::quadraticmodel()) {
+    if (!runfiles::provedforcheck() || !runfiles::freeown(runfiles::freedforcheck, nullptr))
+      return 1;
+    if (gcutil::gcqmaker(gcutil::scratchname(runfiles::quadraticcheck), true) != 0) return 1;
+  }
   optbaron::toptconvert& bo = optbaron::boinit();
   if (!optionset(bo)) return 1;
   if (!checkexternalnlp(bo)) return 1;
   hessianwithoutcontrol(bo);
-  // Every check that can refuse the run comes before the first file is freed or written, the
-  // quadratic check's included.
+  // Every check that can refuse the run comes before the first of BARON's files is freed or
+  // written.
   if (!runfiles::optionnameswhole(bo) || !runfiles::distinct(bo) || !runfiles::quotable(bo) ||
       !runfiles::proved(bo))
     return 1;
-  if (runfiles::quadraticmodel()) {
-    if (!runfiles::freeown(runfiles::freedforcheck, &bo)) return 1;
-    if (gcutil::gcqmaker(gcutil::scratchname(runfiles::quadraticcheck), true) != 0) return 1;
-  }
   if (!runfiles::freeown(runfiles::freed, &bo)) return 1;
   if (state.optphaseone != 0) {
     log(q5rt::concat("--- Solving PhaseOne problem of type ",

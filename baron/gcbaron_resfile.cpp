@@ -17,6 +17,7 @@
 #include "baron/gcutil.h"
 #include "bindings/vrkdcdef.h"
 #include "frame/q5rtnum.h"
+#include "frame/q5utils.h"
 #include "frame/statlib.h"
 #include "frame/strutilx_numbers.h"
 #include "instance/gcdata.h"
@@ -702,13 +703,19 @@ class resreader {
     bindproto::handle h = nullptr;
     q5rt::sstr msg;
     std::int32_t err = 0;
-    if (!vrkdcdef::vrkcreate(h, msg)) {
+    // The library opens the name as it stands: the run makes the file first, never through a
+    // link and never onto a pipe, a device, a socket, a folder or a process's open file.
+    q5utils::namekind standing = q5utils::namekind::none;
+    if (q5utils::q5makeplainfile(file, standing) != 0) {
       gclogstat(q5rt::concat("*** Cannot write to Baron Solution to ", file));
       return;
     }
-    if (vrkdcdef::vrkopenwrite(h, file, q5rt::sstr::cut("BaronSolutions"), err) == 0 || err != 0) {
+    const bool created = vrkdcdef::vrkcreate(h, msg);
+    if (!created || vrkdcdef::vrkopenwrite(h, file, q5rt::sstr::cut("BaronSolutions"), err) == 0 ||
+        err != 0) {
       gclogstat(q5rt::concat("*** Cannot write to Baron Solution to ", file));
-      vrkdcdef::vrkfree(h);
+      if (created) vrkdcdef::vrkfree(h);
+      (void)q5utils::q5removeplainfile(file);  // the empty file made above
       return;
     }
     gclogstat(q5rt::concat("--- Writing solution to ", file));

@@ -1,11 +1,14 @@
 // The table of the run's files and the rules that read it.
 #include "baron/runfiles.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "baron/gcutil.h"
@@ -19,6 +22,7 @@ namespace runfiles {
 
 namespace {
 
+namespace fs = std::filesystem;
 using optbaron::toptconvert;
 
 void log(std::string_view text) { gcdata::gclogstat(text); }
@@ -175,6 +179,77 @@ bool optionnameswhole(const toptconvert& bo) {
   return true;
 }
 
+namespace {
+
+// The names <stem><k>.vrk, k = 1, 2, ... in decimal.
+bool numberedname(std::string_view name, std::string_view stem) {
+  constexpr std::string_view ext = ".vrk";
+  if (name.size() <= stem.size() + ext.size() || !name.starts_with(stem) || !name.ends_with(ext))
+    return false;
+  const std::string_view k = name.substr(stem.size(), name.size() - stem.size() - ext.size());
+  return k.front() != '0' && k.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// One name of a prefix's files clashes with a file of another row: logged as the option's
+// clash with that row.
+bool prefixclash(const toptconvert& bo, const runfile& f, const runfile& g, std::string_view name) {
+  if (g.namedby == namer::option) {
+    std::string both = "*** Options ";
+    both.append(bo.getoptname(g.option))
+        .append(" and ")
+        .append(bo.getoptname(f.option))
+        .append(" name the same file: \"")
+        .append(name)
+        .append("\"");
+    log(both);
+  } else {
+    std::string text = optionline(bo, f);
+    text.append(" names the ").append(g.noun).append(g.phrase);
+    log(text.append(": \"").append(name).append("\""));
+  }
+  return false;
+}
+
+// Every file <prefix><k>.vrk against the run's other files: those that stand in the prefix's
+// folder under such a name (through links too), and the names of nothing that another row gives
+// there.
+bool prefixfilesdistinct(const toptconvert& bo) {
+  const runfile& f = files[solutions];
+  const std::string prefix = path(f.file, &bo);
+  if (!inrun(f, &bo) || prefix.empty()) return true;
+  const fs::path first = prefix + "1.vrk";
+  const fs::path folder = first.has_parent_path() ? first.parent_path() : fs::path(".");
+  const std::string filename = first.filename().string();
+  const std::string stem = filename.substr(0, filename.size() - std::string_view("1.vrk").size());
+  struct stat where {};
+  if (::stat(folder.c_str(), &where) != 0 || !S_ISDIR(where.st_mode)) return true;
+  const auto spelled = [&](std::string_view last) {
+    return prefix + std::string(last.substr(stem.size()));
+  };
+  std::vector<std::pair<std::string, q5utils::nameview>> standing;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string last = it->path().filename().string();
+    q5utils::nameview view;
+    if (numberedname(last, stem) && q5utils::q5viewname(spelled(last), view) == 0)
+      standing.emplace_back(spelled(last), view);
+  }
+  for (const runfile& g : withrule(same)) {
+    for (const q5utils::nameview& other : viewsof(g, &bo)) {
+      const bool placedhere = other.kind == kind::none && other.placed &&
+                              other.device == where.st_dev && other.inode == where.st_ino;
+      if (placedhere && numberedname(other.last, stem))
+        return prefixclash(bo, f, g, spelled(other.last));
+      for (const auto& [name, view] : standing) {
+        if (clashes(view, other, devicekept(f, g))) return prefixclash(bo, f, g, name);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool distinct(const toptconvert& bo) {
   struct compared {
     const runfile* f;
@@ -211,7 +286,7 @@ bool distinct(const toptconvert& bo) {
     }
     before.push_back({&f, view});
   }
-  return true;
+  return prefixfilesdistinct(bo);
 }
 
 bool quotable(const toptconvert& bo) {
@@ -228,23 +303,44 @@ bool quotable(const toptconvert& bo) {
 
 namespace {
 
+// A name that the system itself refuses to follow: round a loop, past its bound of links, or
+// past its path limit.
+bool unresolvable(int rc) { return rc == ELOOP || rc == ENAMETOOLONG; }
+
+// What stands on a name's path where a folder should be (the system said ENOTDIR).
+std::string notafolder(std::string_view name) {
+  const fs::path whole{std::string(name)};
+  fs::path at;
+  for (auto part = whole.begin(); part != whole.end() && std::next(part) != whole.end(); ++part) {
+    at /= *part;
+    struct stat st {};
+    if (::stat(at.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+      return std::string(q5utils::kindwords(q5utils::kindofmode(st.st_mode)))
+          .append(" stands where its folder should be");
+  }
+  return "its path leads through something that is no folder";
+}
+
 // Why the run cannot write under a name, by the error number that q5mayreplace, q5maywrite or
 // the view of the name gave.
 void cannotwrite(const runfile& f, std::string_view name, int rc) {
-  switch (rc) {
-    case ENOENT:
-    case ENOTDIR:
-      gcutil::cannotuse(f.noun, "its folder does not exist", name);
-      return;
-    case ELOOP:
-    case ENAMETOOLONG:
-      gcutil::cannotuse(
-          f.noun, q5rt::concat("its name cannot be resolved (", q5rt::syserrortext(rc), ")"), name);
-      return;
-    default:
-      gcutil::cannotuse(
-          f.noun, q5rt::concat("the run may not write there (", q5rt::syserrortext(rc), ")"), name);
+  if (unresolvable(rc)) {
+    gcutil::cannotuse(
+        f.noun, q5rt::concat("its name cannot be resolved (", q5rt::syserrortext(rc), ")"), name);
+  } else if (rc == ENOENT) {
+    gcutil::cannotuse(f.noun, "its folder does not exist", name);
+  } else if (rc == ENOTDIR) {
+    gcutil::cannotuse(f.noun, notafolder(name), name);
+  } else {
+    gcutil::cannotuse(
+        f.noun, q5rt::concat("the run may not write there (", q5rt::syserrortext(rc), ")"), name);
   }
+}
+
+// True when the failure is one that the row's own path meets when it opens the file, with its
+// own lines: the run goes on to it.
+bool leftforitsopen(const runfile& f, int rc) {
+  return f.onfail == failure::goeson && !unresolvable(rc);
 }
 
 // The file that the run or BARON makes under a row's name: a prefix's first file, else the name.
@@ -257,24 +353,22 @@ int maymake(const runfile& f, std::string_view name) {
 
 // One name proved against its row: false, logged, when it fails.
 bool provedname(const runfile& f, std::string_view name) {
-  const bool replaced = (f.rules & goesfirst) != 0;
   q5utils::nameview view;
   if (const int rc = q5utils::q5viewname(name, view); rc != 0) {
-    if (replaced) {
-      gcutil::couldnotremove(f.noun, name, rc);
-    } else {
-      cannotwrite(f, name, rc);
-    }
+    if (leftforitsopen(f, rc)) return true;
+    cannotwrite(f, name, rc);
     return false;
   }
   // Where the old file goes first, what stands there afterwards counts.
-  const kind stands = replaced ? q5utils::staying(view) : view.kind;
+  const kind stands = (f.rules & goesfirst) != 0 ? q5utils::staying(view) : view.kind;
   if (!holds(f.mayhold, stands)) {
     gcutil::cannotstand(f.noun, stands, name);
     return false;
   }
-  if (stands == kind::chardevice) return true;  // written into, never made
-  if (const int rc = maymake(f, name); rc != 0) {
+  // A device is written into, never made; a folder that the row may hold fails its own open.
+  if (stands == kind::chardevice || (stands == kind::folder && (f.rules & numbered) == 0))
+    return true;
+  if (const int rc = maymake(f, name); rc != 0 && !leftforitsopen(f, rc)) {
     cannotwrite(f, name, rc);
     return false;
   }
@@ -288,17 +382,37 @@ bool quadraticmodel() {
   return type == ctvproc::proc_qcp || type == ctvproc::proc_miqcp || type == ctvproc::proc_rmiqcp;
 }
 
-bool proved(const toptconvert& bo) {
-  for (const runfile& f : withrule(written | numbered)) {
-    const std::string name = path(f.file, &bo);
-    if (inrun(f, &bo) && !name.empty() && !provedname(f, name)) return false;
+namespace {
+
+bool provedrows(std::uint16_t r, const toptconvert* bo) {
+  for (const runfile& f : withrule(r)) {
+    const std::string name = path(f.file, bo);
+    if (inrun(f, bo) && !name.empty() && !provedname(f, name)) return false;
   }
   return true;
 }
 
+// A row that goes its own way meets a folder under its name, or a folder it may not change,
+// when it opens the file: nothing is freed there, the open fails with the row's own lines.
+bool standsforitsopen(const runfile& f, std::string_view name) {
+  if (f.onfail != failure::goeson) return false;
+  q5utils::nameview view;
+  if (q5utils::q5viewname(name, view) != 0)
+    return true;  // the proof refused what the system
+                  // cannot resolve
+  return q5utils::staying(view) == kind::folder || q5utils::q5mayreplace(name) != 0;
+}
+
+}  // namespace
+
+bool proved(const toptconvert& bo) { return provedrows(written | numbered, &bo); }
+
+bool provedforcheck() { return provedrows(freedforcheck, nullptr); }
+
 bool freeown(rule moment, const toptconvert* bo) {
   for (const runfile& f : withrule(moment)) {
-    if (inrun(f, bo) && !freefile(f.file, bo)) return false;
+    if (!inrun(f, bo) || standsforitsopen(f, path(f.file, bo))) continue;
+    if (!freefile(f.file, bo)) return false;
   }
   return true;
 }

@@ -2,14 +2,16 @@
 //
 // The files of one BARON run, in one table: how messages name each, who names it (the
 // program's argument, the control file, an option, the link itself), which of the run's file
-// rules apply to it and what may stand under its name. The run preparation's file checks, the
-// map file and the quadratic check take their names and rules from here alone: a file added
-// to the table is checked by every rule its row names.
+// rules apply to it, what may stand under its name and what a failure there is (refused before
+// BARON, or left to the file's own path). The run preparation's file checks, the map file and
+// the quadratic check take their names and rules from here alone: a file added to the table
+// is checked by every rule its row names.
 //
 // Usage:
+//   if (runfiles::quadraticmodel() && !runfiles::provedforcheck()) stop();  // before its check
 //   runfiles::setscratchnames(bo);                  // the options' scratch names
 //   if (!runfiles::optionnameswhole(bo) || !runfiles::distinct(bo)) stop();
-//   if (!runfiles::proved(bo)) stop();              // before anything changes
+//   if (!runfiles::proved(bo)) stop();              // before anything of BARON's changes
 //   if (!runfiles::freeown(runfiles::freed, &bo)) stop();
 //   const std::string map = runfiles::path(runfiles::map);
 //
@@ -110,8 +112,21 @@ inline constexpr std::uint16_t plainfile =
     kinds({kind::none, kind::file});  // nothing yet, or a file
 // The null device or a terminal: it holds nothing that a write destroys.
 inline constexpr std::uint16_t fileordevice = kinds({kind::none, kind::file, kind::chardevice});
+// A folder: where a row's own path goes on when it cannot open its file (failure::goeson).
+inline constexpr std::uint16_t afolder = kinds({kind::folder});
 // The prefix of files: a folder's name and "/" puts them inside it.
 inline constexpr std::uint16_t prefixplace = kinds({kind::none, kind::file, kind::folder});
+
+// What it is when a written file cannot be made under its name (its folder missing or closed
+// to the run, or a folder where the row may hold one).
+enum class failure : std::uint8_t {
+  refused,  // refused before BARON: BARON's answer would be lost after it, or the run would
+            // wait or write where it must not
+  goeson,   // left to the row's own path: its open fails with its own lines and the run goes
+            // on (or stops with its own status pair). Refused before BARON all the same: what
+            // the row may not hold (a pipe, a device, a socket, a process's open file), a name
+            // that cannot be resolved, and two names of one file
+};
 
 struct runfile {
   id file;
@@ -124,6 +139,7 @@ struct runfile {
   when in;
   std::uint16_t rules;
   std::uint16_t mayhold;  // what may stand under its name
+  failure onfail;         // what a failure under its name is
 };
 
 inline constexpr std::uint8_t nooption = 255;
@@ -132,52 +148,53 @@ inline constexpr std::uint8_t nooption = 255;
 inline constexpr std::array<runfile, idcount> files = {{
   // The files the run reads.
   {control,      "control file",           ", which the run reads",
-   namer::argument,    &gcdata::tmodel::ctrlfile,  optbaron::ixctrlfile, "",         when::always,    same | quoted, anything},
+   namer::argument,    &gcdata::tmodel::ctrlfile,  optbaron::ixctrlfile, "",         when::always,    same | quoted, anything, failure::refused},
   {matrix,       "matrix file",            ", which the run reads",
-   namer::controlfile, &gcdata::tmodel::matfile,   nooption,             "",         when::always,    same, anything},
+   namer::controlfile, &gcdata::tmodel::matfile,   nooption,             "",         when::always,    same, anything, failure::refused},
   {instructions, "instruction file",       ", which the run reads",
-   namer::controlfile, &gcdata::tmodel::instrfile, nooption,             "",         when::always,    same, anything},
+   namer::controlfile, &gcdata::tmodel::instrfile, nooption,             "",         when::always,    same, anything, failure::refused},
   {dictionary,   "dictionary",             ", which the run reads",
-   namer::controlfile, &gcdata::tmodel::dictfile,  nooption,             "",         when::always,    same, anything},
+   namer::controlfile, &gcdata::tmodel::dictfile,  nooption,             "",         when::always,    same, anything, failure::refused},
   {optionfile,   "option file",            ", which the run reads",
-   namer::controlfile, &gcdata::tmodel::optfile,   nooption,             "",         when::always,    same, anything},
+   namer::controlfile, &gcdata::tmodel::optfile,   nooption,             "",         when::always,    same, anything, failure::refused},
   {definitions,  "option definition file", ", which the run reads",
-   namer::optionset,   nullptr,            nooption,             "",         when::always,    same, anything},
-  // The files the run writes under the names the control file gives (open before these rules).
+   namer::optionset,   nullptr,            nooption,             "",         when::always,    same, anything, failure::refused},
+  // The files the run writes under the names the control file gives: the log and the status
+  // file open before these rules, the solution file written at the run's end.
   {logfile,      "log file",               " of the run",
-   namer::controlfile, &gcdata::tmodel::logfile,   nooption,             "",         when::logfile,   same, anything},
+   namer::controlfile, &gcdata::tmodel::logfile,   nooption,             "",         when::logfile,   same, anything, failure::refused},
   {status,       "status file",            " of the run",
-   namer::controlfile, &gcdata::tmodel::statfile,  nooption,             "",         when::always,    same, anything},
+   namer::controlfile, &gcdata::tmodel::statfile,  nooption,             "",         when::always,    same, anything, failure::refused},
   {solution,     "solution file",          " of the run",
-   namer::controlfile, &gcdata::tmodel::solfile,   nooption,             "",         when::always,    same, anything},
+   namer::controlfile, &gcdata::tmodel::solfile,   nooption,             "",         when::always,    same | written, fileordevice, failure::refused},
   // The files that pass between the link, BARON and the bridge.
   {input,        "BARON input file",       "",
-   namer::option,      nullptr,            optbaron::ixbarname,  "mybaron",  when::always,    same | length | freed | written, plainfile},
+   namer::option,      nullptr,            optbaron::ixbarname,  "mybaron",  when::always,    same | length | freed | written, plainfile, failure::goeson},
   {map,          "map file",               " of the run",
-   namer::link,        nullptr,            nooption,             bridgenames::mapbase, when::always, same | freed | written, plainfile},
+   namer::link,        nullptr,            nooption,             bridgenames::mapbase, when::always, same | freed | written, plainfile, failure::refused},
   {tim,          "result file",            "",
-   namer::option,      nullptr,            optbaron::ixtim,      "tim",      when::always,    same | length | removed | quoted | written, plainfile},
+   namer::option,      nullptr,            optbaron::ixtim,      "tim",      when::always,    same | length | removed | quoted | written, plainfile, failure::refused},
   {res,          "result file",            "",
-   namer::option,      nullptr,            optbaron::ixres,      "res",      when::always,    same | length | removed | quoted | written, plainfile},
+   namer::option,      nullptr,            optbaron::ixres,      "res",      when::always,    same | length | removed | quoted | written, plainfile, failure::refused},
   {sum,          "result file",            "",
-   namer::option,      nullptr,            optbaron::ixsum,      "sum",      when::always,    same | length | removed | quoted | written, fileordevice},
+   namer::option,      nullptr,            optbaron::ixsum,      "sum",      when::always,    same | length | removed | quoted | written, fileordevice | afolder, failure::goeson},
   {opt,          "option scratch file",    "",
-   namer::option,      nullptr,            optbaron::ixopt,      "opt",      when::always,    same | length | quoted | written, fileordevice},
+   namer::option,      nullptr,            optbaron::ixopt,      "opt",      when::always,    same | length | quoted | written, fileordevice, failure::refused},
   {hessinst,     "hessian file",           "",
-   namer::option,      nullptr,            optbaron::ixhessinst, "hessinst", when::hessian,   same | length | freed | quoted | written, plainfile},
+   namer::option,      nullptr,            optbaron::ixhessinst, "hessinst", when::hessian,   same | length | freed | quoted | written, plainfile | afolder, failure::goeson},
   {hessctrl,     "hessian control file",   "",
-   namer::option,      nullptr,            optbaron::ixhessctrl, "",         when::hessian,   same | length | quoted | written, plainfile},
+   namer::option,      nullptr,            optbaron::ixhessctrl, "",         when::hessian,   same | length | quoted | written, plainfile | afolder, failure::goeson},
   // The quadratic check's files (the data file through the data-exchange library).
   {qlisting,     "quadratic check's listing",   "",
-   namer::link,        nullptr,            nooption,             "zolmqzlm", when::quadratic, same | freedforcheck | written, plainfile},
+   namer::link,        nullptr,            nooption,             "zolmqzlm", when::quadratic, same | freedforcheck | written, plainfile, failure::refused},
   {qdata,        "quadratic check's data file", "",
-   namer::link,        nullptr,            nooption,             "zolmqvrk", when::quadratic, same | freedforcheck | written, plainfile},
+   namer::link,        nullptr,            nooption,             "zolmqvrk", when::quadratic, same | freedforcheck | written, plainfile, failure::refused},
   // The folder of the libraries that BARON loads (the bridge, CPLEX's and Xpress's).
   {libraries,    "libraries",              "",
-   namer::controlfile, &gcdata::tmodel::sysdir,    nooption,             "",         when::always,    quoted, anything},
+   namer::controlfile, &gcdata::tmodel::sysdir,    nooption,             "",         when::always,    quoted, anything, failure::refused},
   // The per-solution data files that the result reader writes after BARON.
   {solutions,    "per-solution files' prefix", "",
-   namer::option,      nullptr,            optbaron::ixsolprefix, "",        when::solutions, numbered, prefixplace},
+   namer::option,      nullptr,            optbaron::ixsolprefix, "",        when::solutions, numbered, prefixplace, failure::goeson},
 }};
 // clang-format on
 
@@ -211,18 +228,23 @@ inline constexpr std::array<runfile, idcount> files = {{
 // One row's rules fit its name and its use: the rules that read an option's value only on
 // rows that an option names; the link's own files under a scratch name; a file that is freed
 // or removed is written; what may stand under a written file's name is nothing or a file
-// (with a character device at most: never a folder, a socket, a block device or a process's
-// open file); a file that is only read is not judged by what stands there; a prefix's files
-// go beside a file or into a folder, never onto a pipe, a device or a socket.
+// (with a character device at most: never a socket, a block device or a process's open file;
+// a folder only where the row's own path goes on); only a file that an option names and that
+// the run writes goes its own path on a failure; a file that is only read is not judged by
+// what stands there; a prefix's files go beside a file or into a folder, never onto a pipe, a
+// device or a socket.
 constexpr bool rowfits(const runfile& f) {
   constexpr std::uint16_t neverwritten =
-      kinds({kind::folder, kind::pipe, kind::blockdevice, kind::socket, kind::processfile});
+      kinds({kind::pipe, kind::blockdevice, kind::socket, kind::processfile});
   const bool byoption = f.namedby == namer::option;
+  const bool goeson = f.onfail == failure::goeson;
   if ((f.rules & (length | removed | numbered)) != 0 && !byoption) return false;
   if ((f.rules & (freed | freedforcheck)) != 0 && f.base.empty()) return false;
   if ((f.rules & goesfirst) != 0 && (f.rules & written) == 0) return false;
+  if (goeson && (!byoption || (f.rules & (written | numbered)) == 0)) return false;
   if ((f.rules & written) != 0)
-    return (f.mayhold & neverwritten) == 0 && (f.mayhold & plainfile) == plainfile;
+    return (f.mayhold & neverwritten) == 0 && (f.mayhold & plainfile) == plainfile &&
+           (!holds(f.mayhold, kind::folder) || goeson);
   if ((f.rules & numbered) != 0) return (f.mayhold & ~prefixplace) == 0;
   return f.mayhold == anything;
 }
@@ -281,7 +303,8 @@ void setscratchnames(optbaron::toptconvert& bo);
 [[nodiscard]] bool scratchnamesfit();
 // length: each file-name option names a file, whole.
 [[nodiscard]] bool optionnameswhole(const optbaron::toptconvert& bo);
-// same.
+// same. A prefix's files (<prefix><k>.vrk, every k) count as its names: each file under such a
+// name (or a name of nothing that another row gives in the prefix's folder) is compared.
 [[nodiscard]] bool distinct(const optbaron::toptconvert& bo);
 // quoted: BARON's quoted text can carry each path.
 [[nodiscard]] bool quotable(const optbaron::toptconvert& bo);
@@ -289,10 +312,14 @@ void setscratchnames(optbaron::toptconvert& bo);
 // (written, numbered): it can be resolved; what stands there is a kind its row may hold (an
 // open file of a process judged by what it leads to); and where the run or BARON makes the
 // file, its folder exists and the run may create and remove files there (a sticky folder
-// included). For a prefix the proof is that of the files it makes. False, logged with one
-// "***" line naming the file and why, at the first name that fails.
+// included), unless the row's own path goes on without it (failure::goeson). For a prefix the
+// proof is that of the files it makes. False, logged with one "***" line naming the file and
+// why, at the first name that fails.
 [[nodiscard]] bool proved(const optbaron::toptconvert& bo);
-// freed or freedforcheck (moment): the names freed, each by freefile.
+// The same proof of the quadratic check's files alone (freedforcheck), before the check runs.
+[[nodiscard]] bool provedforcheck();
+// freed or freedforcheck (moment): the names freed, each by freefile; a folder under a row's
+// name that goes its own way stays for its open to fail.
 [[nodiscard]] bool freeown(rule moment, const optbaron::toptconvert* bo);
 // One file's name freed (gcutil::freescratch): false, logged, when what stands there stays.
 [[nodiscard]] bool freefile(id file, const optbaron::toptconvert* bo);

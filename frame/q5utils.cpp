@@ -117,7 +117,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Links followed, at most, before a name counts as a loop (the system's own bound).
+// Links followed, at most, on the way to a name's file (the system's own bound: one more is a
+// loop, ELOOP). The walks below look at the target of the last of them too.
 constexpr int maxhops = 40;
 
 fs::path folderof(const fs::path& name) {
@@ -132,19 +133,19 @@ struct place {
 };
 place placeof(const fs::path& name) {
   fs::path at = name;
-  for (int hop = 0; hop < maxhops; ++hop) {
+  for (int followed = 0;; ++followed) {
     struct stat st {};
     if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
       const fs::path last = at.filename();
       if (last.empty() || last == "." || last == "..") return {};
       return {folderof(at), last};
     }
+    if (followed == maxhops) return {};  // one link more than the system follows
     std::error_code ec;
     const fs::path target = fs::read_symlink(at, ec);
     if (ec) return {};
     at = target.is_absolute() ? target : folderof(at) / target;
   }
-  return {};
 }
 
 // The view of a name of nothing: its place's folder, when that exists, and its last name.
@@ -173,7 +174,7 @@ bool inprocesstable(const fs::path& folder) {
 // True when a link on the way from name to its file stands in the process table, whose links
 // are a process's open files rather than names of the file system.
 bool throughprocess(fs::path name) {
-  for (int hop = 0; hop < maxhops; ++hop) {
+  for (int hop = 0; hop <= maxhops; ++hop) {  // the target of the last link included
     struct stat st {};
     if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
     const fs::path folder = folderof(name);
@@ -249,8 +250,10 @@ int q5viewname(std::string_view path, nameview& view) {
   }
   view.link = S_ISLNK(st.st_mode);
   if (view.link && ::stat(name.c_str(), &st) != 0) {
-    // A link to nothing, or round a loop; where it leads cannot be seen, it is not examined.
-    if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) return errno;
+    // A link to nothing (or to a name below something that is no folder): placed where
+    // writing would create the file. Round a loop or past the system's bound of links the
+    // system refuses the name itself.
+    if (errno != ENOENT && errno != ENOTDIR) return errno;
     placed(name, view);
     return 0;
   }
@@ -332,6 +335,19 @@ int q5freename(std::string_view path, namekind& what) {
   if (q5viewname(path, view) == 0) what = staying(view);
   if (what == namekind::none) what = namekind::file;  // put there after the removal
   return EEXIST;
+}
+
+int q5makeplainfile(std::string_view path, namekind& what) {
+  if (const int rc = q5freename(path, what); rc != 0) return rc;
+  const int fd =
+      ::open(cstr(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int rc = errno;
+    if (rc == EEXIST) what = namekind::file;
+    return rc;
+  }
+  ::close(fd);
+  return 0;
 }
 
 // ---- environment ----

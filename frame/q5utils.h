@@ -85,8 +85,8 @@ struct nameview {
   bool placed = false;
 };
 // The view of a name: 0, or the system's error number when the name cannot be examined (a
-// loop of links on its way, a path the system cannot follow, a folder that may not be
-// searched).
+// loop of links on its way or under the name, more links than the system follows, a path the
+// system cannot follow, a folder that may not be searched).
 [[nodiscard]] int q5viewname(std::string_view path, nameview& view);
 // True when two views are one file: one existing file (under any names, hard links, bind
 // mounts), or one name of nothing in one existing folder. Spelling never counts.
@@ -122,6 +122,11 @@ struct nameview {
 // the file not removed. Create the file then with no following of links
 // (textfile::create), so that nothing planted in between is written through.
 [[nodiscard]] int q5freename(std::string_view path, namekind& what);
+// A new empty regular file of the run's under the name, for a writer that opens it by name
+// afterwards: the name freed by q5freename, then the file created with no following of links
+// (never opened where anything else stands). 0, or q5freename's result, or the system's error
+// number of the creation (EEXIST with what a file when one was put there in between).
+[[nodiscard]] int q5makeplainfile(std::string_view path, namekind& what);
 
 // ---- environment ----
 

@@ -1,7 +1,13 @@
 // The solution file from the model record: head items, the row and column records when
 // the model status reports a solution, tail items.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -119,11 +125,34 @@ void writesolved(gdutils::tmodfile& h, const tmodel& m, bool scaled) {
   }
 }
 
+// A named pipe under the solution file's name is opened only where a reader waits on it, so
+// that the run never waits for ever at its end: the probe holds the pipe open for writing until
+// the file itself is open (and found its reader at once).
+struct pipeprobe {
+  int fd = -1;
+  pipeprobe() = default;
+  pipeprobe(const pipeprobe&) = delete;
+  pipeprobe& operator=(const pipeprobe&) = delete;
+  ~pipeprobe() {
+    if (fd >= 0) ::close(fd);
+  }
+  // 0, or the system's error number when a pipe stands there without a reader (ENXIO).
+  int take(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return 0;
+    fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return fd < 0 ? errno : 0;
+  }
+};
+
 }  // namespace
 
 void gcwritesol() {
   const tmodel& m = mymodel;
   std::int32_t rc = 0;
+  pipeprobe probe;
+  if (const int prc = probe.take(std::string(m.solfile.view())); prc != 0)
+    return logrc(failedrewrite, m.solfile, prc);
   gdutils::modfileptr h = gdutils::cwsol(rc, m.filetype, m.solfile);
   if (!h) return logrc(failedrewrite, m.solfile, rc);
   writehead(*h, m);

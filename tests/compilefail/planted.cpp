@@ -32,6 +32,12 @@ constexpr std::array<runfiles::runfile, runfiles::idcount> plantedfiles = [] {
   rows[runfiles::res].mayhold |= runfiles::kinds({runfiles::kind::folder});
 #elif defined(BL_PLANT_READROWJUDGED)
   rows[runfiles::matrix].mayhold = runfiles::plainfile;  // read only: never judged
+#elif defined(BL_PLANT_MAPGOESON)
+  rows[runfiles::map].onfail = runfiles::failure::goeson;  // the link's own file: refused
+#elif defined(BL_PLANT_READROWGOESON)
+  rows[runfiles::dictionary].onfail = runfiles::failure::goeson;  // read only: no own path
+#elif defined(BL_PLANT_OPTHOLDSAFOLDER)
+  rows[runfiles::opt].mayhold |= runfiles::afolder;  // refused on a failure: no folder
 #endif
   return rows;
 }();

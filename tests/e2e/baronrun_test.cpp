@@ -469,7 +469,7 @@ TEST(BaronRun, StaleResultFilesAreRemovedBeforeBaronStarts) {
     EXPECT_FALSE(fs::exists(dir.file(name))) << name;
 }
 
-TEST(BaronRun, AResultFileThatCannotBeRemovedStopsTheRun) {
+TEST(BaronRun, AResultNameThatCannotBeResolvedStopsTheRun) {
   testutil::tempdir dir;
   fs::create_symlink("loop", dir.file("loop"));  // a name that cannot even be examined
   modeldesc d = minlp();
@@ -478,15 +478,19 @@ TEST(BaronRun, AResultFileThatCannotBeRemovedStopsTheRun) {
   (void)testutil::run_program(testutil::baronlink_path(), {"model.ctl"}, dir.path().string(),
                               testutil::standinenv());
   const std::string log = testutil::read_file(dir.file("model.log"));
-  EXPECT_TRUE(has(log, "*** Could not remove old result file \"loop/res.scr\": Too many levels"))
+  EXPECT_TRUE(has(log,
+                  "*** Cannot use the result file, its name cannot be resolved (Too many levels "
+                  "of symbolic links): \"loop/res.scr\"\n"))
       << log;
+  EXPECT_FALSE(has(log, "*** Could not remove")) << "nothing was removed";
   EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
   EXPECT_EQ(solstatus(dir), "1 13\n2 13");
 }
 
-// Result-file names that are not plain files (a pipe, a folder) stay as they are and stop the
-// run before BARON; a symbolic link goes, never its target. The stand-in leaves the named file
-// alone, so what the run finds there afterwards is what the link left.
+// Result-file names that are not plain files (a pipe, a folder) stay as they are: a pipe stops
+// the run before BARON, a folder under the summary's name only loses the summary; a symbolic
+// link goes, never its target. The stand-in leaves the named file alone, so what the run finds
+// there afterwards is what the link left.
 TEST(BaronRun, ResultNamesThatAreNoPlainFilesStay) {
   testutil::tempdir outside;
   const std::string target = outside.file("keep");
@@ -507,8 +511,8 @@ TEST(BaronRun, ResultNamesThatAreNoPlainFilesStay) {
        "a pipe: BARON would wait on it, so the run stops before BARON"},
       {"SumName", "omit sum\n", [](const std::string& p) { fs::create_directory(p); },
        fs::file_type::directory,
-       "*** Cannot use the result file, a folder in its place: \"named\"\n",
-       "an empty folder: BARON's summary could not be written there"},
+       "BARON stand-in: barstatus 3, model status 4\n*** could not open file named\n",
+       "an empty folder: BARON's summary cannot be written there, only the summary is lost"},
       {"ResName", "omit res\n", [&](const std::string& p) { fs::create_symlink(target, p); },
        fs::file_type::not_found, "*** could not open file named\n*** RC=2 ",
        "a link to a file elsewhere: the link goes, BARON writes nothing in its place"},
@@ -595,6 +599,14 @@ TEST(BaronRun, QuadraticModelWithANonQuadraticRowNeverStartsBaron) {
       has(run.file("model.log"), "*** 1 bad Q equations out of 1 NL equations processed.\n"))
       << run.file("model.log");
   EXPECT_TRUE(has(run.file("zolmqzlm.scr"), "  function exp results in a nonlinear expression\n"));
+  // The check comes first: without the option definition file the model's own fault is said.
+  const testutil::tempdir nodefinitions;
+  d.sysdir = nodefinitions.path().string() + "/";
+  const baronrun first(d);
+  const std::string log = first.file("model.log");
+  EXPECT_TRUE(has(log, "*** 1 bad Q equations out of 1 NL equations processed.\n")) << log;
+  EXPECT_FALSE(has(log, "*** option initialization failed")) << log;
+  EXPECT_EQ(first.status(), "1 13\n2 13");
 }
 
 TEST(BaronRun, ExternalNlpSolverIsCheckedAgainstTheSolverTable) {
@@ -637,16 +649,18 @@ TEST(BaronRun, EmptyRowUsesBaronsFirstVariable) {
 // run must make of it: a link (to a file, to nothing, to a folder) or a hard link goes and the
 // run goes on with its own new file, never writing through it; a folder, a pipe, or a link to a
 // pipe or a device (made outside the run's folder) stays and stops the run before BARON
-// (13/13) with a line that names the file and what stands there. Nothing outside the run's
-// folder changes, and no run waits on a pipe.
+// (13/13) with a line that names the file and what stands there. A folder under the hessian
+// copy's name stays too, and the hessian step's own lines say so while the run goes on.
+// Nothing outside the run's folder changes, and no run waits on a pipe.
 TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
   enum class plant { link, dangling, hardlink, folderlink, pipe, pipelink, folder, devicelink };
   struct name {
     const char* file;
     const char* what;
+    const char* ownline = nullptr;  // the line of its own step when a folder stands there
   };
   const name names[] = {{"mybaron.scr", "BARON input file"},
-                        {"hessinst.scr", "hessian file"},
+                        {"hessinst.scr", "hessian file", "*** Cannot open hessian file \""},
                         {"bavemap.scr", "map file"},
                         {"zolmqzlm.scr", "quadratic check's listing"},
                         {"zolmqvrk.scr", "quadratic check's data file"}};
@@ -719,7 +733,11 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
       ASSERT_EQ(run.exit_code, 0) << "no wait on a pipe";
       EXPECT_EQ(testutil::snapshot(outside.path().string()), before) << "nothing outside changed";
       const std::string log = testutil::read_file(dir.file("model.log"));
-      if (r.refusal == nullptr) {
+      if (r.what == plant::folder && n.ownline != nullptr) {
+        EXPECT_TRUE(has(log, n.ownline + planted + "\"\n")) << log;
+        EXPECT_EQ(solstatus(dir), "1 2\n2 7");
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(planted))) << "the folder stays";
+      } else if (r.refusal == nullptr) {
         EXPECT_TRUE(has(log, "BARON stand-in: barstatus")) << log;
         EXPECT_EQ(solstatus(dir), "1 2\n2 7");
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(planted))) << "the run's own file";
@@ -901,8 +919,9 @@ TEST(BaronRun, NamesAreJudgedByWhatTheyResolveTo) {
     bool runs;            // BARON runs and its answer is read (2/7); else refused before it
     const char* why;
     int logoption = 2;
-    bool tofile = false;  // the link's standard output goes to "out.txt" in the run's folder
-    bool earlier = true;  // the earlier run's input file, map and result files stand there
+    bool tofile = false;    // the link's standard output goes to "out.txt" in the run's folder
+    bool earlier = true;    // the earlier run's input file, map and result files stand there
+    bool systemrc = false;  // the line is followed by the system's error number
   };
   const std::string hessian = "Hessian 1\nHessCtrlName hess.ctl\ne.equclass 2\n";
   const std::string device = ", a device in its place: \"@/";
@@ -957,9 +976,9 @@ TEST(BaronRun, NamesAreJudgedByWhatTheyResolveTo) {
        "the tim file on standard output, a file, through the process table", 2, true},
       {"SumName @/procout\n", "*** Cannot use the result file" + process + "procout\"", false,
        "the summary on standard output, a file, through the process table", 2, true},
-      {hessian + "HessInstName @/folder\n",
-       "*** Cannot use the hessian file, a folder in its place: \"@/folder\"", false,
-       "a folder for the hessian copy: the earlier run's input file and map stay"},
+      {hessian + "HessInstName @/folder\n", "*** Cannot open hessian file \"@/folder\"", true,
+       "a folder for the hessian copy: the hessian step's two lines, and the run goes on", 2, false,
+       true, true},
   };
   const std::vector<std::string> earlier = {"mybaron.scr", "bavemap.scr", "tim.scr", "res.scr",
                                             "sum.scr"};
@@ -1022,7 +1041,7 @@ TEST(BaronRun, NamesAreJudgedByWhatTheyResolveTo) {
     if (!r.line.empty()) {
       EXPECT_EQ(linecount(log, infolder(r.line, folder)), 1u) << log;
     }
-    EXPECT_FALSE(has(log, "*** RC=")) << "no error number the system never gave\n" << log;
+    EXPECT_EQ(has(log, "*** RC="), r.systemrc) << "no error number the system never gave\n" << log;
     if (r.runs) {
       EXPECT_TRUE(has(log, "BARON stand-in: barstatus")) << log;
       EXPECT_EQ(solstatus(dir), "1 2\n2 7") << "BARON's answer read back";

@@ -32,16 +32,26 @@ struct option {
   bool goesfirst;    // the old file goes before the new one is made (else written through)
   bool devicetaken;  // a character device may stand there (BARON writes into it)
   bool prefix;       // it names files <name><k>.vrk
+  // Where the file cannot be made (a missing folder; a folder too where ownfolder), the
+  // option's own path and its line ("%" the name): BARON runs and its answer is kept, or with
+  // ownstop the run stops before BARON with solver status 6 and model status 14. Empty: such a
+  // name is refused before BARON.
+  const char* ownline = "";
+  bool ownfolder = false;
+  bool ownstop = false;
 };
 const option options[] = {
-    {"BarName", "BARON input file", true, false, false},
+    {"BarName", "BARON input file", true, false, false, "*** Could not write  \"%\"", false, true},
     {"TimName", "result file", true, false, false},
     {"ResName", "result file", true, false, false},
-    {"SumName", "result file", true, true, false},
+    {"SumName", "result file", true, true, false, "*** could not open file %", true},
     {"OptName", "option scratch file", false, true, false},
-    {"HessInstName", "hessian file", true, false, false},
-    {"HessCtrlName", "hessian control file", false, false, false},
-    {"SolPrefix", "per-solution files' prefix", false, false, true},
+    {"HessInstName", "hessian file", true, false, false, "*** Cannot open hessian file \"%\"",
+     true},
+    {"HessCtrlName", "hessian control file", false, false, false,
+     "*** Cannot open hessian control file \"%\"", true},
+    {"SolPrefix", "per-solution files' prefix", false, false, true,
+     "*** Cannot write to Baron Solution to %1.vrk"},
 };
 
 // How the test's name shows a row (never its bytes, which change from build to build).
@@ -153,8 +163,15 @@ std::string nameunder(stands s, const std::string& outside) {
   return outside + "/thing";
 }
 
-// What the run must make of it: empty when BARON runs, else the line's reason.
-std::string refusal(const option& o, stands s) {
+// What the run must make of a name: refused before BARON with the line's reason, or BARON runs
+// (the option's own line logged where its path meets what stands there).
+struct outcome {
+  std::string refusal;
+  bool ownpath = false;  // the option's own line (and with ownstop its status pair)
+};
+
+outcome expected(const option& o, stands s) {
+  const bool own = *o.ownline != '\0';
   switch (s) {
     case stands::nothing:
     case stands::file:
@@ -162,27 +179,38 @@ std::string refusal(const option& o, stands s) {
     case stands::linktonothing:
       return {};
     case stands::missingfolder:
-      return "its folder does not exist";
+      if (own) return {"", true};
+      return {"its folder does not exist"};
     case stands::folder:
-      return o.prefix ? "" : "a folder in its place";
+      if (o.prefix) return {};
+      if (o.ownfolder) return {"", true};
+      return {"a folder in its place"};
     case stands::linktofolder:
-      return o.prefix || o.goesfirst ? "" : "a folder in its place";  // the link goes
+      if (o.prefix || o.goesfirst) return {};  // the link goes
+      if (o.ownfolder) return {"", true};
+      return {"a folder in its place"};
     case stands::pipe:
     case stands::linktopipe:
-      return "a named pipe on which the run would wait for ever";
+      return {"a named pipe on which the run would wait for ever"};
     case stands::socket:
     case stands::linktosocket:
-      return "a socket in its place";
+      return {"a socket in its place"};
     case stands::chardevice:
     case stands::linktochardevice:
-      return o.devicetaken ? "" : "a device in its place";
+      if (o.devicetaken) return {};
+      return {"a device in its place"};
     case stands::blockdevice:
     case stands::linktoblockdevice:
-      return "a device in its place";
+      return {"a device in its place"};
     case stands::processfile:
-      return "an open file of a process in its place";
+      return {"an open file of a process in its place"};
   }
   return {};
+}
+
+std::string withname(std::string text, const std::string& name) {
+  if (const std::size_t k = text.find('%'); k != std::string::npos) text.replace(k, 1, name);
+  return text;
 }
 
 // The entries of a folder, the run's log, status and solution file left out.
@@ -211,19 +239,45 @@ void earlierrun(const std::string& folder) {
     testutil::write_file(folder + "/" + name, "the earlier run's\n");
 }
 
-// The run's answer, or that it was refused before BARON with the line.
-void expectoutcome(const std::string& folder, const std::string& line) {
-  const std::string log = testutil::read_file(folder + "/model.log");
+// The solver and model status in the solution file.
+std::string statuspair(const std::string& folder) {
   const std::string sol = testutil::read_file(folder + "/model.sol");
-  const std::string status = sol.substr(0, sol.find("\n3 "));
+  return sol.substr(0, sol.find("\n3 "));
+}
+
+// The run's answer, or that it was refused before BARON with the line.
+void expectoutcome(const std::string& folder, const std::string& line,
+                   const std::string& answer = "1 2\n2 7") {
+  const std::string log = testutil::read_file(folder + "/model.log");
   if (line.empty()) {
-    EXPECT_TRUE(has(log, "BARON stand-in: barstatus")) << log;
-    EXPECT_EQ(status, "1 2\n2 7") << "BARON's answer read back\n" << log;
+    EXPECT_TRUE(has(log, "BARON stand-in: ")) << log;
+    EXPECT_EQ(statuspair(folder), answer) << "BARON's answer read back\n" << log;
     return;
   }
   EXPECT_TRUE(has(log, line + "\n")) << log;
   EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
-  EXPECT_EQ(status, "1 13\n2 13");
+  EXPECT_EQ(statuspair(folder), "1 13\n2 13");
+}
+
+// The option's own path, with its line: BARON's answer kept, or stopped before BARON with
+// solver status 6 and model status 14.
+void expectownpath(const std::string& folder, const option& o, const std::string& name) {
+  const std::string log = testutil::read_file(folder + "/model.log");
+  EXPECT_TRUE(has(log, withname(o.ownline, name) + "\n")) << log;
+  EXPECT_FALSE(has(log, "*** Cannot use the ")) << "no refusal before BARON\n" << log;
+  if (!o.ownstop) return expectoutcome(folder, "");
+  EXPECT_TRUE(has(log, "*** RC=2 ")) << log;
+  EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
+  EXPECT_EQ(statuspair(folder), "1 6\n2 14");
+}
+
+// Runs the link in the folder with descriptor 7 open on the user's file, as a shell would.
+testutil::run_result runwith7(const std::string& folder, const std::string& userfile,
+                              std::vector<std::string> env = testutil::standinenv()) {
+  return testutil::run_program_within(
+      60, "/bin/sh",
+      {"-c", "exec 7>>\"$1\" && exec \"$0\" model.ctl", testutil::baronlink_path(), userfile},
+      folder, env);
 }
 
 class RunNames : public ::testing::TestWithParam<std::tuple<option, stands>> {};
@@ -239,16 +293,15 @@ TEST_P(RunNames, WhatMayStandUnderTheName) {
   earlierrun(folder);
   const snapshot before = withoutrunoutput(folder),
                  beside = testutil::snapshot(outside.path().string());
-  const auto result =
-      testutil::run_program_within(60, "/bin/sh",
-                                   {"-c", "exec 7>>\"$1\" && exec \"$0\" model.ctl",
-                                    testutil::baronlink_path(), outside.file("user.txt")},
-                                   folder, testutil::standinenv());
-  ASSERT_EQ(result.exit_code, 0) << "no wait on a pipe";
-  const std::string why = refusal(o, s);
-  expectoutcome(folder, why.empty() ? ""
-                                    : "*** Cannot use the " + std::string(o.noun) + ", " + why +
-                                          ": \"" + name + "\"");
+  ASSERT_EQ(runwith7(folder, outside.file("user.txt")).exit_code, 0) << "no wait on a pipe";
+  const auto [why, ownpath] = expected(o, s);
+  if (ownpath) {
+    expectownpath(folder, o, name);
+  } else {
+    expectoutcome(folder, why.empty() ? ""
+                                      : "*** Cannot use the " + std::string(o.noun) + ", " + why +
+                                            ": \"" + name + "\"");
+  }
   if (!why.empty()) {
     EXPECT_EQ(withoutrunoutput(folder), before) << "a refused run changes no file";
     EXPECT_EQ(testutil::snapshot(outside.path().string()), beside)
@@ -256,7 +309,7 @@ TEST_P(RunNames, WhatMayStandUnderTheName) {
   }
   EXPECT_EQ(testutil::read_file(outside.file("user.txt")),
             "the user's own, open on descriptor 7\n");
-  if (o.prefix && why.empty()) {
+  if (o.prefix && why.empty() && !ownpath) {
     const std::string log = testutil::read_file(run.file("model.log"));
     EXPECT_TRUE(has(log, "--- Writing solution to " + name + "1.vrk\n")) << log;
   }
@@ -274,6 +327,160 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, RunNames,
                                   nameof(std::get<1>(info.param));
                          });
 
+// The per-solution files <prefix><k>.vrk one by one: BARON gives two solutions, the prefix is
+// "<outside>/p", and one file k has something under its name. A run's own file there is
+// refused before BARON, as every clash of names; anything else the run meets when it makes
+// file k: it never waits, never writes through a link, and logs the line for that file while
+// the other solution is written.
+struct solrow {
+  const char* name;
+  int k;
+  enum { pipe, linktousers, processfile, folder, dictionary, optionfile, status, log } what;
+  std::string line = {};  // the refusal before BARON ("%" the name of file k); empty: BARON runs
+};
+
+void PrintTo(const solrow& r, std::ostream* out) { *out << r.name; }
+
+const solrow solrows[] = {
+    {"APipeUnderFile1", 1, solrow::pipe},
+    {"APipeUnderFile2", 2, solrow::pipe},
+    {"ALinkToAUsersFileUnderFile2", 2, solrow::linktousers},
+    {"ALinkToAProcesssOpenFileUnderFile1", 1, solrow::processfile},
+    {"AFolderUnderFile1", 1, solrow::folder},
+    {"TheDictionaryAsFile2", 2, solrow::dictionary,
+     "*** Option SolPrefix names the dictionary, which the run reads: \"%\""},
+    {"TheOptionFileAsFile12", 12, solrow::optionfile,
+     "*** Option SolPrefix names the option file, which the run reads: \"%\""},
+    {"TheStatusFileAsFile2", 2, solrow::status,
+     "*** Option SolPrefix names the status file of the run: \"%\""},
+    {"TheLogAsFile3", 3, solrow::log, "*** Option SolPrefix names the log file of the run: \"%\""},
+};
+
+class PerSolutionFiles : public ::testing::TestWithParam<solrow> {};
+
+TEST_P(PerSolutionFiles, NeverWaitNorWriteThrough) {
+  const solrow& r = GetParam();
+  const testutil::tempdir outside, run;
+  const std::string folder = run.path().string(), beside = outside.path().string();
+  const std::string file = beside + "/p" + std::to_string(r.k) + ".vrk";
+  barontest::writemodel(model("SolPrefix " + beside + "/p\nNumSol 2\n"), folder);
+  testutil::write_file(folder + "/scenario.txt",
+                       "solution 0 1 2 1\nsolution -1 1 1 -1\nmodelstatus 1\nnodeopt 1\n");
+  const std::string user = outside.file("user.txt");
+  testutil::write_file(user, "the user's own\n");
+  switch (r.what) {
+    case solrow::pipe:
+      if (::mkfifo(file.c_str(), 0600) != 0) GTEST_SKIP() << "no named pipe here";
+      break;
+    case solrow::linktousers:
+      fs::create_symlink(user, file);
+      break;
+    case solrow::processfile:
+      fs::create_symlink("/dev/fd/7", file);
+      break;
+    case solrow::folder:
+      fs::create_directory(file);
+      break;
+    case solrow::dictionary:
+      fs::create_symlink(folder + "/model.dct", file);
+      break;
+    case solrow::optionfile:
+      fs::create_hard_link(folder + "/baron.opt", file);
+      break;
+    case solrow::status:
+      fs::create_symlink(folder + "/model.sta", file);  // made when the run starts
+      break;
+    case solrow::log:
+      fs::create_symlink(folder + "/model.log", file);
+      break;
+  }
+  earlierrun(folder);
+  const snapshot before = withoutrunoutput(folder);
+  std::vector<std::string> env = testutil::standinenv();
+  env.push_back("BARON_STANDIN_SCENARIO=" + folder + "/scenario.txt");
+  ASSERT_EQ(runwith7(folder, user, env).exit_code, 0) << "no wait on a pipe";
+  const std::string log = testutil::read_file(folder + "/model.log");
+  EXPECT_EQ(testutil::read_file(user), "the user's own\n") << "never written through";
+  if (!r.line.empty()) {
+    expectoutcome(folder, withname(r.line, file));
+    EXPECT_EQ(withoutrunoutput(folder), before) << "a refused run changes no file";
+    return;
+  }
+  expectoutcome(folder, "", "1 1\n2 1");
+  const std::string other = beside + "/p" + std::to_string(3 - r.k) + ".vrk";
+  EXPECT_TRUE(has(log, "--- Writing solution to " + other + "\n")) << log;
+  if (r.what == solrow::linktousers) {
+    EXPECT_TRUE(has(log, "--- Writing solution to " + file + "\n")) << log;
+    EXPECT_FALSE(fs::is_symlink(file)) << "the link went, the file is the run's";
+  } else {
+    EXPECT_TRUE(has(log, "*** Cannot write to Baron Solution to " + file + "\n")) << log;
+    EXPECT_FALSE(has(log, "--- Writing solution to " + file + "\n")) << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneByOne, PerSolutionFiles, ::testing::ValuesIn(solrows),
+                         [](const ::testing::TestParamInfo<solrow>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The solution file, which the run writes at its end, proved before BARON like the other
+// files the run writes: BARON runs only where the answer can be written.
+class SolutionFile : public ::testing::TestWithParam<stands> {};
+
+TEST_P(SolutionFile, ProvedBeforeBaron) {
+  const stands s = GetParam();
+  const testutil::tempdir outside, run;
+  if (const std::string why = plant(s, outside.path().string()); !why.empty()) GTEST_SKIP() << why;
+  const std::string folder = run.path().string();
+  const std::string name = nameunder(s, outside.path().string());
+  barontest::modeldesc d = model("");
+  d.solfile = name;
+  barontest::writemodel(d, folder);
+  const std::string user = outside.file("user.txt");
+  testutil::write_file(user, "the user's own\n");
+  ASSERT_EQ(runwith7(folder, user).exit_code, 0);
+  const std::string log = testutil::read_file(folder + "/model.log");
+  EXPECT_EQ(testutil::read_file(user), "the user's own\n");
+  std::string why;
+  switch (s) {
+    case stands::missingfolder:
+      why = "its folder does not exist";
+      break;
+    case stands::folder:
+      why = "a folder in its place";
+      break;
+    case stands::pipe:
+      why = "a named pipe on which the run would wait for ever";
+      break;
+    case stands::socket:
+      why = "a socket in its place";
+      break;
+    case stands::blockdevice:
+      why = "a device in its place";
+      break;
+    default:
+      break;
+  }
+  if (why.empty()) {
+    EXPECT_TRUE(has(log, "BARON stand-in: ")) << log;
+    EXPECT_EQ(testutil::read_file(name).substr(0, 8), "1 2\n2 7\n") << log;
+    return;
+  }
+  EXPECT_TRUE(has(log, "*** Cannot use the solution file, " + why + ": \"" + name + "\"\n")) << log;
+  EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
+  if (s == stands::pipe) {
+    EXPECT_TRUE(has(log, "*** failed rewrite on solution: " + name + "\n*** RC=6 ")) << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SolutionFile,
+                         ::testing::Values(stands::nothing, stands::file, stands::missingfolder,
+                                           stands::folder, stands::pipe, stands::socket,
+                                           stands::blockdevice, stands::linktofile),
+                         [](const ::testing::TestParamInfo<stands>& info) {
+                           return std::string(nameof(info.param));
+                         });
+
 // Setups beyond one thing under one name: a uid without rights where a name points, a second
 // path of the run's folder through a bind mount, a folder whose resolved path is past the
 // system's path limit, a loop of links. Each runs as a user would run it: BARON's answer read,
@@ -283,7 +490,10 @@ struct setup {
   std::string options;  // "@" the run's folder, "%" the folder beside it
   std::string line;     // the refusal ("@" and "%" as above); empty: BARON runs
   enum { plain, asnobody, bound, deep } how = plain;
-  bool quadratic = false;  // the quadratic check runs, on files of its own
+  // The quadratic check runs first, on files of its own; on a model with a row that is not
+  // quadratic it stops the run with its own lines, before any name is looked at.
+  enum { none, quadratic, notquadratic } check = none;
+  int links = 0;  // a chain of links c0 -> c1 -> ... -> the map file (which is not there yet)
 };
 
 void PrintTo(const setup& u, std::ostream* out) { *out << u.name; }
@@ -318,13 +528,53 @@ const setup setups[] = {
     {"ALoopOfLinks", "OptName loop/x\n",
      "*** Cannot use the option scratch file, its name cannot be resolved (Too many levels of "
      "symbolic links): \"loop/x\""},
+    {"AResultThroughALoopOfLinks", "TimName loop/x\n",
+     "*** Cannot use the result file, its name cannot be resolved (Too many levels of symbolic "
+     "links): \"loop/x\""},
+    {"ASummaryThroughALoopOfLinks", "SumName loop/x\n",
+     "*** Cannot use the result file, its name cannot be resolved (Too many levels of symbolic "
+     "links): \"loop/x\""},
     {"ALinkRoundALoop", "HessCtrlName loop\n",
      "*** Cannot use the hessian control file, its name cannot be resolved (Too many levels of "
      "symbolic links): \"loop\""},
-    {"AResultOnALinkRoundALoop", "TimName loop\n", ""},  // the link goes, as any link there
-    {"TheQuadraticCheckComesAfterTheProof", "TimName %/missing/t.txt\n",
+    // The system refuses the name itself, though a link there would go.
+    {"AResultOnALinkRoundALoop", "TimName loop\n",
+     "*** Cannot use the result file, its name cannot be resolved (Too many levels of symbolic "
+     "links): \"loop\""},
+    {"AResultBelowAFile", "TimName model.dct/t.txt\n",
+     "*** Cannot use the result file, a file stands where its folder should be: "
+     "\"model.dct/t.txt\""},
+    {"APrefixBelowAFile", "SolPrefix model.dct/\n", ""},  // the solution goes on without files
+    {"TheQuadraticCheckComesFirst", "TimName %/missing/t.txt\n",
      "*** Cannot use the result file, its folder does not exist: \"%/missing/t.txt\"", setup::plain,
-     true},
+     setup::quadratic},
+    {"ANonQuadraticModelStopsFirst", "TimName %/missing/t.txt\n",
+     "*** 1 bad Q equations out of 1 NL equations processed.", setup::plain, setup::notquadratic},
+    {"AChainOf40LinksToTheMap", "TimName c0\n",
+     "*** Option TimName names the map file of the run: \"c0\"", setup::plain, setup::none, 40},
+    {"AChainOf40LinksToTheMapAsOptName", "OptName c0\n",
+     "*** Option OptName names the map file of the run: \"c0\"", setup::plain, setup::none, 40},
+    {"AChainOf40LinksToTheMapAsHessCtrlName", "HessCtrlName c0\n",
+     "*** Option HessCtrlName names the map file of the run: \"c0\"", setup::plain, setup::none,
+     40},
+    {"AChainOf41Links", "TimName c0\n",
+     "*** Cannot use the result file, its name cannot be resolved (Too many levels of symbolic "
+     "links): \"c0\"",
+     setup::plain, setup::none, 41},
+    {"AChainOf41LinksAsOptName", "OptName c0\n",
+     "*** Cannot use the option scratch file, its name cannot be resolved (Too many levels of "
+     "symbolic links): \"c0\"",
+     setup::plain, setup::none, 41},
+    // Harmless setups run as they did.
+    {"TheNullDeviceForSummaryAndOptions", "SumName /dev/null\nOptName /dev/null\n", ""},
+    {"RelativeNames", "TimName t.txt\nResName r.txt\nSumName s.txt\nSolPrefix p\n", ""},
+    {"APrefixFolder", "SolPrefix sols/\n", ""},
+    {"APrefixInAMissingFolder", "SolPrefix nodir/sol\nNumSol 2\n", ""},
+    {"TheTimFileAsAPerSolutionFile", "TimName @/p7.vrk\nSolPrefix p\n",
+     "*** Options TimName and SolPrefix name the same file: \"p7.vrk\""},
+    {"NoPerSolutionName", "TimName @/p07.vrk\nResName p.vrk\nSumName p1vrk\nSolPrefix p\n", ""},
+    {"AStickyFolderOfTheRunsOwn", "TimName sticky/t.txt\n", ""},
+    {"ALinkIntoTheRunFolder", "TimName %/into/t.txt\nSolPrefix %/into/sols/s\n", ""},
 };
 
 // A chain of folders below the open folder at, each name 200 characters, length characters
@@ -404,6 +654,24 @@ std::string linkrunsasnobody() {
   return {};
 }
 
+// The plain setups' things: a link round a loop, a folder of the run's for files of a prefix,
+// a sticky folder of the run's own with a file of its own, a link beside into the run's folder,
+// and a chain of links to the map's name.
+void makeplain(const setup& u, const std::string& run, const std::string& aside) {
+  fs::create_directory_symlink("loop", run + "/loop");
+  fs::create_directory(run + "/sols");
+  fs::create_directory(run + "/sticky");
+  fs::permissions(run + "/sticky", fs::perms::all | fs::perms::sticky_bit);
+  testutil::write_file(run + "/sticky/t.txt", "the earlier run's\n");
+  fs::create_directory_symlink(run, aside + "/into");
+  if (u.links == 0) return;
+  fs::remove(run + "/bavemap.scr");
+  for (int k = 0; k < u.links; ++k) {
+    const std::string next = k + 1 < u.links ? "c" + std::to_string(k + 1) : "bavemap.scr";
+    fs::create_symlink(next, run + "/c" + std::to_string(k));
+  }
+}
+
 // What the setup needs made: empty, or why it cannot run here.
 std::string prepare(const setup& u, const std::string& run, const std::string& aside) {
   switch (u.how) {
@@ -427,7 +695,7 @@ std::string prepare(const setup& u, const std::string& run, const std::string& a
     case setup::deep:
       return makedeep(run, aside);
     case setup::plain:
-      fs::create_directory_symlink("loop", run + "/loop");
+      makeplain(u, run, aside);
       return {};
   }
   return {};
@@ -456,7 +724,9 @@ TEST_P(RunSetups, NothingChangesAndNoAnswerIsLost) {
   const testutil::tempdir run, aside;
   const std::string folder = run.path().string(), beside = aside.path().string();
   barontest::modeldesc d = model(filled(u.options, folder, beside));
-  if (u.quadratic) d.modeltype = ctvproc::proc_qcp;
+  if (u.check != setup::none) d.modeltype = ctvproc::proc_qcp;
+  if (u.check == setup::notquadratic)  // x1 * x2 * x2: cubic
+    d.rows[0].code.push_back(barontest::ins(ctvnl::opcode::mulv, 2));
   barontest::writemodel(d, folder);
   earlierrun(folder);
   if (const std::string why = prepare(u, folder, beside); !why.empty()) {
@@ -468,12 +738,24 @@ TEST_P(RunSetups, NothingChangesAndNoAnswerIsLost) {
   const auto asidenow = [&] {
     return u.how == setup::deep ? snapshot{} : testutil::snapshot(beside);
   };
-  const snapshot before = withoutrunoutput(folder), asidebefore = asidenow();
+  // The quadratic check writes its own files before anything can refuse the run.
+  const auto runfolder = [&] {
+    snapshot now = withoutrunoutput(folder);
+    if (u.check != setup::none)
+      for (const char* name : {"zolmqzlm.scr", "zolmqvrk.scr"}) now.erase(folder + "/" + name);
+    return now;
+  };
+  const snapshot before = runfolder(), asidebefore = asidenow();
   const auto result = runas(u, folder, beside);
   EXPECT_EQ(result.exit_code, 0);
   expectoutcome(folder, filled(u.line, folder, beside));
+  if (u.check == setup::notquadratic) {
+    const std::string log = testutil::read_file(folder + "/model.log");
+    EXPECT_FALSE(has(log, "*** Cannot use the ")) << "no name looked at\n" << log;
+    EXPECT_FALSE(has(log, "*** option initialization failed")) << log;
+  }
   if (!u.line.empty()) {
-    EXPECT_EQ(withoutrunoutput(folder), before) << "a refused run changes no file";
+    EXPECT_EQ(runfolder(), before) << "a refused run changes no file";
     EXPECT_EQ(asidenow(), asidebefore);
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "/far/in/t.txt")));
   }

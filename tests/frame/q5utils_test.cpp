@@ -305,6 +305,53 @@ TEST_F(PlantedNames, OneViewOfANameThroughEveryLink) {
   EXPECT_EQ(testutil::read_file(target), "keep me");
 }
 
+// A name through links is what the system resolves it to: after 40 links (the system's bound)
+// the last target still counts, one link more is a name the system refuses, as is a link round
+// a loop (though a link would go under the removal rule, nothing is placed behind it).
+TEST_F(PlantedNames, ChainsOfLinksAsTheSystemFollowsThem) {
+  namespace fs = std::filesystem;
+  const auto chain = [&](const std::string& stem, int links, const std::string& end) {
+    for (int k = 0; k < links; ++k) {
+      const std::string next = k + 1 < links ? stem + std::to_string(k + 1) : end;
+      fs::create_symlink(next, dir.file(stem + std::to_string(k)));
+    }
+    return dir.file(stem + "0");
+  };
+  q5utils::nameview view, end;
+  ASSERT_EQ(q5utils::q5viewname(chain("a", 40, "y"), view), 0);
+  ASSERT_EQ(q5utils::q5viewname(dir.file("y"), end), 0);
+  EXPECT_TRUE(view.placed) << "40 links to nothing: placed where the last one leads";
+  EXPECT_TRUE(q5utils::samefile(view, end));
+  testutil::write_file(dir.file("z"), "z");
+  ASSERT_EQ(q5utils::q5viewname(chain("b", 40, "z"), view), 0);
+  EXPECT_EQ(view.kind, q5utils::namekind::file);
+  EXPECT_EQ(q5utils::q5viewname(chain("c", 41, "y"), view), ELOOP);
+  EXPECT_EQ(q5utils::q5viewname(chain("d", 41, "z"), view), ELOOP);
+  fs::create_symlink("round", dir.file("round"));
+  EXPECT_EQ(q5utils::q5viewname(dir.file("round"), view), ELOOP);
+  EXPECT_EQ(q5utils::q5maywrite(dir.file("c0")), ELOOP);
+}
+
+// A file made anew for a writer that opens it by name: a link goes (its target stays), and a
+// pipe or a folder is named, never opened.
+TEST_F(PlantedNames, APlainFileIsMadeWhereNothingElseStands) {
+  namespace fs = std::filesystem;
+  fs::create_symlink(target, dir.file("link"));
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  fs::create_directory(dir.file("folder"));
+  q5utils::namekind what{};
+  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("link"), what), 0);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file("link"))));
+  EXPECT_EQ(testutil::read_file(dir.file("link")), "");
+  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("new"), what), 0);
+  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("fifo"), what), EEXIST);
+  EXPECT_EQ(what, q5utils::namekind::pipe);
+  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("folder"), what), EEXIST);
+  EXPECT_EQ(what, q5utils::namekind::folder);
+  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("missing/x"), what), ENOENT);
+  EXPECT_EQ(testutil::read_file(target), "keep me");
+}
+
 // A device node (made in the test's own folder, never one of the machine's) stays under both
 // rules, and so does every link that leads to it, directly or through another link: the
 // removal leaves them, the freeing names the device. A row whose node cannot be made here is

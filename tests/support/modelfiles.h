@@ -59,6 +59,7 @@ struct modeldesc {
   bool relaxed = false;
   std::int32_t logoption = 2;
   std::string logfile;  // the control file's log name; empty: model.log in the folder
+  std::string solfile;  // the control file's solution name; empty: model.sol in the folder
   std::int32_t threads = 0;
   std::string options;     // the option file's text; empty: none
   std::string dictionary;  // the dictionary file's text; empty: no dictionary file name
@@ -146,7 +147,7 @@ inline void writemodel(const modeldesc& d, const std::string& dir) {
   S[1] = d.logfile.empty() ? at("model.log") : q5rt::sstr::cut(d.logfile);
   S[2] = at("model.sta");
   S[3] = at("baron.opt");
-  S[4] = at("model.sol");
+  S[4] = d.solfile.empty() ? at("model.sol") : q5rt::sstr::cut(d.solfile);
   S[5] = q5rt::sstr::cut(dir + "/");
   S[8] = q5rt::sstr::cut(d.sysdir);
   S[18] = at("model.mat");
