@@ -181,6 +181,27 @@ bool optionnameswhole(const toptconvert& bo) {
 
 namespace {
 
+// The option of row f names the file of row g, which no option names.
+void lognamesrowfile(const toptconvert& bo, const runfile& f, const runfile& g,
+                     std::string_view name) {
+  std::string text = optionline(bo, f);
+  text.append(" names the ").append(g.noun).append(g.phrase);
+  log(text.append(": \"").append(name).append("\""));
+}
+
+// The options of rows first and second name one file.
+void logsameoptionfile(const toptconvert& bo, const runfile& first, const runfile& second,
+                       std::string_view name) {
+  std::string both = "*** Options ";
+  both.append(bo.getoptname(first.option))
+      .append(" and ")
+      .append(bo.getoptname(second.option))
+      .append(" name the same file: \"")
+      .append(name)
+      .append("\"");
+  log(both);
+}
+
 // The names <stem><k>.vrk, k = 1, 2, ... in decimal.
 bool numberedname(std::string_view name, std::string_view stem) {
   constexpr std::string_view ext = ".vrk";
@@ -194,18 +215,9 @@ bool numberedname(std::string_view name, std::string_view stem) {
 // clash with that row.
 bool prefixclash(const toptconvert& bo, const runfile& f, const runfile& g, std::string_view name) {
   if (g.namedby == namer::option) {
-    std::string both = "*** Options ";
-    both.append(bo.getoptname(g.option))
-        .append(" and ")
-        .append(bo.getoptname(f.option))
-        .append(" name the same file: \"")
-        .append(name)
-        .append("\"");
-    log(both);
+    logsameoptionfile(bo, g, f, name);
   } else {
-    std::string text = optionline(bo, f);
-    text.append(" names the ").append(g.noun).append(g.phrase);
-    log(text.append(": \"").append(name).append("\""));
+    lognamesrowfile(bo, f, g, name);
   }
   return false;
 }
@@ -266,22 +278,13 @@ bool distinct(const toptconvert& bo) {
       if (g.namedby == namer::option) continue;
       for (const q5utils::nameview& other : viewsof(g, &bo)) {
         if (!clashes(view, other, devicekept(f, g))) continue;
-        std::string text = optionline(bo, f);
-        text.append(" names the ").append(g.noun).append(g.phrase);
-        log(text.append(": \"").append(name).append("\""));
+        lognamesrowfile(bo, f, g, name);
         return false;
       }
     }
     for (const compared& e : before) {
       if (!clashes(view, e.view, devicekept(f, *e.f))) continue;
-      std::string both = "*** Options ";
-      both.append(bo.getoptname(e.f->option))
-          .append(" and ")
-          .append(bo.getoptname(f.option))
-          .append(" name the same file: \"")
-          .append(name)
-          .append("\"");
-      log(both);
+      logsameoptionfile(bo, *e.f, f, name);
       return false;
     }
     before.push_back({&f, view});
