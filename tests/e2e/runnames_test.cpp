@@ -261,14 +261,20 @@ void expectoutcome(const std::string& folder, const std::string& line,
 
 // The option's own path, with its line: BARON's answer kept, or stopped before BARON with
 // solver status 6 and model status 14.
-void expectownpath(const std::string& folder, const option& o, const std::string& name) {
+// rc: the start of the "*** RC=" line that follows the file's own line where the run stops.
+void expectownstep(const std::string& folder, const std::string& line, bool stops,
+                   const std::string& rc) {
   const std::string log = testutil::read_file(folder + "/model.log");
-  EXPECT_TRUE(has(log, withname(o.ownline, name) + "\n")) << log;
+  EXPECT_TRUE(has(log, line + "\n")) << log;
   EXPECT_FALSE(has(log, "*** Cannot use the ")) << "no refusal before BARON\n" << log;
-  if (!o.ownstop) return expectoutcome(folder, "");
-  EXPECT_TRUE(has(log, "*** RC=2 ")) << log;
+  if (!stops) return expectoutcome(folder, "");
+  EXPECT_TRUE(has(log, rc)) << log;
   EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
   EXPECT_EQ(statuspair(folder), "1 6\n2 14");
+}
+
+void expectownpath(const std::string& folder, const option& o, const std::string& name) {
+  expectownstep(folder, withname(o.ownline, name), o.ownstop, "*** RC=2 ");
 }
 
 // Runs the link in the folder with descriptor 7 open on the user's file, as a shell would.
@@ -494,6 +500,10 @@ struct setup {
   // quadratic it stops the run with its own lines, before any name is looked at.
   enum { none, quadratic, notquadratic } check = none;
   int links = 0;  // a chain of links c0 -> c1 -> ... -> the map file (which is not there yet)
+  // With no refusal: the line of the file's own step where it cannot make its file ("@" and
+  // "%" as above); BARON's answer kept, or with ownstop the run stopped with 6/14.
+  std::string ownline = {};
+  bool ownstop = false;
 };
 
 void PrintTo(const setup& u, std::ostream* out) { *out << u.name; }
@@ -516,6 +526,15 @@ const setup setups[] = {
      "\"%/sticky/tim.scr\"",
      setup::asnobody},
     {"ANewFileInAStickyFolder", "TimName %/sticky/new.scr\n", "", setup::asnobody},
+    // A file whose own step goes on in a folder the run may not write.
+    {"ASummaryInAFolderTheRunMayNotWrite", "SumName %/locked/s.txt\n", "", setup::asnobody,
+     setup::none, 0, "*** could not open file %/locked/s.txt"},
+    {"AHessianCopyInAFolderTheRunMayNotWrite", "HessInstName %/locked/h.scr\n", "", setup::asnobody,
+     setup::none, 0, "*** Cannot open hessian file \"%/locked/h.scr\""},
+    {"AHessianControlFileInAFolderTheRunMayNotWrite", "HessCtrlName %/locked/h.ctl\n", "",
+     setup::asnobody, setup::none, 0, "*** Cannot open hessian control file \"%/locked/h.ctl\""},
+    {"AnInputFileInAFolderTheRunMayNotWrite", "BarName %/locked/b.scr\n", "", setup::asnobody,
+     setup::none, 0, "*** Could not write  \"%/locked/b.scr\"", true},
     {"TheMapThroughABindMount", "TimName %/alias/bavemap.scr\n",
      "*** Option TimName names the map file of the run: \"%/alias/bavemap.scr\"", setup::bound},
     {"TwoResultsThroughABindMount", "TimName @/t.txt\nResName %/alias/t.txt\n",
@@ -748,7 +767,11 @@ TEST_P(RunSetups, NothingChangesAndNoAnswerIsLost) {
   const snapshot before = runfolder(), asidebefore = asidenow();
   const auto result = runas(u, folder, beside);
   EXPECT_EQ(result.exit_code, 0);
-  expectoutcome(folder, filled(u.line, folder, beside));
+  if (u.ownline.empty()) {
+    expectoutcome(folder, filled(u.line, folder, beside));
+  } else {
+    expectownstep(folder, filled(u.ownline, folder, beside), u.ownstop, "*** RC=13 ");
+  }
   if (u.check == setup::notquadratic) {
     const std::string log = testutil::read_file(folder + "/model.log");
     EXPECT_FALSE(has(log, "*** Cannot use the ")) << "no name looked at\n" << log;
