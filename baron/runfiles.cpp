@@ -400,9 +400,9 @@ bool provedrows(std::uint16_t r, const toptconvert* bo) {
 bool standsforitsopen(const runfile& f, std::string_view name) {
   if (f.onfail != failure::goeson) return false;
   q5utils::nameview view;
-  if (q5utils::q5viewname(name, view) != 0)
-    return true;  // the proof refused what the system
-                  // cannot resolve
+  // A name the system cannot resolve was refused by the proof; any other failure of the view
+  // is met by the open.
+  if (q5utils::q5viewname(name, view) != 0) return true;
   return q5utils::staying(view) == kind::folder || q5utils::q5mayreplace(name) != 0;
 }
 
