@@ -387,6 +387,7 @@ const solrow solrows[] = {
     // Names of 255 characters and more: the library takes a short string.
     {"APrefixOf255NamingAUsersFile", 1, solrow::usersprefix, nowhole, 255},
     {"APrefixOf251", 1, solrow::nothing, nowhole, 251},
+    {"APrefixOf259", 1, solrow::nothing, nowhole, 259},  // more than the option holds
     {"APrefixOf250WithTenSolutions", 10, solrow::nothing, "", 250},
 };
 
