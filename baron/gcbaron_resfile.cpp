@@ -15,6 +15,7 @@
 #include "baron/gcbaron_resultkit.h"
 #include "baron/gcbaron_rowlevels.h"
 #include "baron/gcutil.h"
+#include "baron/runfiles.h"
 #include "bindings/vrkdcdef.h"
 #include "frame/q5rtnum.h"
 #include "frame/q5utils.h"
@@ -699,26 +700,30 @@ class resreader {
 
   // ---- per-solution data files ----
   void writesolution(std::int32_t k) {
-    const q5rt::sstr file = q5rt::concat(prefix_, num(k), ".vrk");
+    const std::string file = runfiles::solutionfile(prefix_, k);
+    const std::string cannotwrite = "*** Cannot write to Baron Solution to " + file;
     bindproto::handle h = nullptr;
     q5rt::sstr msg;
     std::int32_t err = 0;
-    // The library opens the name as it stands: the run makes the file first, never through a
-    // link and never onto a pipe, a device, a socket, a folder or a process's open file.
+    // The library takes the name as a short string: a longer one gets no file, under no name.
+    // It opens the name as it stands: the run makes the file first, never through a link and
+    // never onto a pipe, a device, a socket, a folder or a process's open file.
     q5utils::namekind standing = q5utils::namekind::none;
-    if (q5utils::q5makeplainfile(file, standing) != 0) {
-      gclogstat(q5rt::concat("*** Cannot write to Baron Solution to ", file));
+    if (!runfiles::carriedwhole(file) || q5utils::q5makeplainfile(file, standing) != 0) {
+      gclogstat(cannotwrite);
       return;
     }
     const bool created = vrkdcdef::vrkcreate(h, msg);
-    if (!created || vrkdcdef::vrkopenwrite(h, file, q5rt::sstr::cut("BaronSolutions"), err) == 0 ||
+    if (!created ||
+        vrkdcdef::vrkopenwrite(h, q5rt::sstr::cut(file), q5rt::sstr::cut("BaronSolutions"), err) ==
+            0 ||
         err != 0) {
-      gclogstat(q5rt::concat("*** Cannot write to Baron Solution to ", file));
+      gclogstat(cannotwrite);
       if (created) vrkdcdef::vrkfree(h);
       (void)q5utils::q5removeplainfile(file);  // the empty file made above
       return;
     }
-    gclogstat(q5rt::concat("--- Writing solution to ", file));
+    gclogstat("--- Writing solution to " + file);
     vrkdcdef::vrkstoredomainsetsset(h, false);
     if (m_.scalevalues != 0) gclogstat("*** Potential scaling problem because of missing scales");
     (void)vrkdcdef::vrkuelregisterrawstart(h);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -127,6 +128,10 @@ std::string path(id file, const toptconvert* bo) {
   return {};
 }
 
+std::string solutionfile(std::string_view prefix, std::int32_t k) {
+  return std::string(prefix).append(strutilx::inttostrw(k, 0)).append(".vrk");
+}
+
 bool clash(std::string_view a, std::string_view b, bool devicekept) {
   q5utils::nameview va, vb;
   if (q5utils::q5viewname(a, va) != 0 || q5utils::q5viewname(b, vb) != 0) return false;
@@ -155,28 +160,58 @@ bool scratchnamesfit() {
   return false;
 }
 
+namespace {
+
+// The option of row f names a file whose name is longer than what carries it holds (at most
+// most characters).
+void lognotwhole(const toptconvert& bo, const runfile& f, std::string_view name, std::size_t most,
+                 std::string_view holder) {
+  const auto count = [](std::size_t n) {
+    return strutilx::inttostrw(static_cast<std::int64_t>(n), 0);
+  };
+  std::string text = optionline(bo, f);
+  text.append(" names a file of ")
+      .append(count(most + 1))
+      .append(" characters or more, more than ")
+      .append(holder)
+      .append(" holds (at most ")
+      .append(count(most))
+      .append("): \"")
+      .append(name)
+      .append("\"");
+  log(text);
+}
+
+// The prefix's first file can be made under its whole name; a later file whose name cannot
+// gets its line where it would be made, the solutions before it written.
+bool prefixfirstwhole(const toptconvert& bo) {
+  const runfile& f = files[solutions];
+  const std::string prefix = path(f.file, &bo);
+  if (!inrun(f, &bo) || prefix.empty()) return true;
+  const std::string first = solutionfile(prefix, 1);
+  if (carriedwhole(first)) return true;
+  lognotwhole(bo, f, first, solutionfilemost, "a data-exchange file's name");
+  return false;
+}
+
+}  // namespace
+
 // An empty name would send the link's writing to its standard output and give BARON no file;
 // an option value holds at most 255 characters, so a name of 255 may have been cut.
 bool optionnameswhole(const toptconvert& bo) {
   for (const runfile& f : withrule(length)) {
     if (!inrun(f, &bo)) continue;
     const q5rt::sstr name = bo.getactual(f.option);
-    std::string text = optionline(bo, f);
     if (name.empty()) {
-      log(text.append(" names no file: the file name is empty"));
+      log(optionline(bo, f).append(" names no file: the file name is empty"));
       return false;
     }
     if (name.size() >= q5rt::sstr::capacity) {
-      text.append(
-              " names a file of 255 characters or more, more than an option value holds"
-              " (at most 254): \"")
-          .append(name)
-          .append("\"");
-      log(text);
+      lognotwhole(bo, f, name, q5rt::sstr::capacity - 1, "an option value");
       return false;
     }
   }
-  return true;
+  return prefixfirstwhole(bo);
 }
 
 namespace {
@@ -202,13 +237,22 @@ void logsameoptionfile(const toptconvert& bo, const runfile& first, const runfil
   log(both);
 }
 
-// The names <stem><k>.vrk, k = 1, 2, ... in decimal.
-bool numberedname(std::string_view name, std::string_view stem) {
-  constexpr std::string_view ext = ".vrk";
-  if (name.size() <= stem.size() + ext.size() || !name.starts_with(stem) || !name.ends_with(ext))
-    return false;
-  const std::string_view k = name.substr(stem.size(), name.size() - stem.size() - ext.size());
-  return k.front() != '0' && k.find_first_not_of("0123456789") == std::string_view::npos;
+// The last name of a path ("p1.vrk" of "sols/p1.vrk").
+std::string lastname(std::string_view name) {
+  return fs::path(std::string(name)).filename().string();
+}
+
+// The k of the prefix's file k whose last name in the prefix's folder is last (stem: the part
+// of it that the prefix spells), read back by the one spelling of the name; 0 when last names
+// no file of the prefix's: not so spelled, or never made (its whole name not carried).
+std::int32_t numberedname(std::string_view last, std::string_view stem, std::string_view prefix) {
+  if (!last.starts_with(stem)) return 0;
+  const std::string_view digits = last.substr(stem.size());
+  std::int32_t k = 0;
+  const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), k);
+  if (read.ec != std::errc{} || k < 1) return 0;
+  const std::string name = solutionfile(prefix, k);
+  return carriedwhole(name) && lastname(name) == last ? k : 0;
 }
 
 // One name of a prefix's files clashes with a file of another row: logged as the option's
@@ -229,29 +273,28 @@ bool prefixfilesdistinct(const toptconvert& bo) {
   const runfile& f = files[solutions];
   const std::string prefix = path(f.file, &bo);
   if (!inrun(f, &bo) || prefix.empty()) return true;
-  const fs::path first = prefix + "1.vrk";
-  const fs::path folder = first.has_parent_path() ? first.parent_path() : fs::path(".");
-  const std::string filename = first.filename().string();
-  const std::string stem = filename.substr(0, filename.size() - std::string_view("1.vrk").size());
+  const std::string first = solutionfile(prefix, 1);
+  const fs::path firstpath = first;
+  const fs::path folder = firstpath.has_parent_path() ? firstpath.parent_path() : fs::path(".");
+  const std::string filename = firstpath.filename().string();
+  // What the prefix spells of a file's last name: all but what the file's number adds.
+  const std::string stem = filename.substr(0, filename.size() - (first.size() - prefix.size()));
   struct stat where {};
   if (::stat(folder.c_str(), &where) != 0 || !S_ISDIR(where.st_mode)) return true;
-  const auto spelled = [&](std::string_view last) {
-    return prefix + std::string(last.substr(stem.size()));
-  };
   std::vector<std::pair<std::string, q5utils::nameview>> standing;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string last = it->path().filename().string();
+    const std::int32_t k = numberedname(it->path().filename().string(), stem, prefix);
     q5utils::nameview view;
-    if (numberedname(last, stem) && q5utils::q5viewname(spelled(last), view) == 0)
-      standing.emplace_back(spelled(last), view);
+    if (k != 0 && q5utils::q5viewname(solutionfile(prefix, k), view) == 0)
+      standing.emplace_back(solutionfile(prefix, k), view);
   }
   for (const runfile& g : withrule(same)) {
     for (const q5utils::nameview& other : viewsof(g, &bo)) {
       const bool placedhere = other.kind == kind::none && other.placed &&
                               other.device == where.st_dev && other.inode == where.st_ino;
-      if (placedhere && numberedname(other.last, stem))
-        return prefixclash(bo, f, g, spelled(other.last));
+      if (const std::int32_t k = placedhere ? numberedname(other.last, stem, prefix) : 0; k != 0)
+        return prefixclash(bo, f, g, solutionfile(prefix, k));
       for (const auto& [name, view] : standing) {
         if (clashes(view, other, devicekept(f, g))) return prefixclash(bo, f, g, name);
       }
@@ -346,10 +389,9 @@ bool leftforitsopen(const runfile& f, int rc) {
   return f.onfail == failure::goeson && !unresolvable(rc);
 }
 
-// The file that the run or BARON makes under a row's name: a prefix's first file, else the name.
-// A row whose file goes first (freed, removed) is made anew where it stood.
+// Whether the run or BARON may make the file under a row's name. A row whose file goes first
+// (freed, removed) is made anew where it stood.
 int maymake(const runfile& f, std::string_view name) {
-  if ((f.rules & numbered) != 0) return q5utils::q5maywrite(q5rt::concat(name, "1.vrk"));
   if ((f.rules & goesfirst) != 0) return q5utils::q5mayreplace(name);
   return q5utils::q5maywrite(name);
 }
@@ -368,8 +410,9 @@ bool provedname(const runfile& f, std::string_view name) {
     gcutil::cannotstand(f.noun, stands, name);
     return false;
   }
-  // A device is written into, never made; a folder that the row may hold fails its own open.
-  if (stands == kind::chardevice || (stands == kind::folder && (f.rules & numbered) == 0))
+  // A device is written into, never made; a folder that the row may hold fails its own open;
+  // a prefix makes no file under its own name, and each of its files is judged where it is made.
+  if (stands == kind::chardevice || stands == kind::folder || (f.rules & numbered) != 0)
     return true;
   if (const int rc = maymake(f, name); rc != 0 && !leftforitsopen(f, rc)) {
     cannotwrite(f, name, rc);

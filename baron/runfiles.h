@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -284,6 +285,18 @@ inline constexpr std::string_view quadraticcheck = "zolmq";
 // path without it).
 [[nodiscard]] std::string path(id file, const optbaron::toptconvert* bo = nullptr);
 
+// The name of a prefix's file k: the prefix, k in decimal and ".vrk", never cut. The one
+// spelling of it, for the checks before BARON (whole, distinct) and the writer.
+[[nodiscard]] std::string solutionfile(std::string_view prefix, std::int32_t k);
+// The data-exchange library takes a file's name as a short string: at most this many
+// characters carry it whole.
+inline constexpr std::size_t solutionfilemost = q5rt::sstr::capacity;
+// A file of the prefix's is made only under a name that the library is given whole: a longer
+// one is never made, neither whole nor cut.
+[[nodiscard]] constexpr bool carriedwhole(std::string_view name) {
+  return name.size() <= solutionfilemost;
+}
+
 // True when writing under name a could destroy the file that b names, by the one view of both
 // names: one existing file (under any names: a hard or a symbolic link, a linked folder, a
 // bind mount) or one name of nothing in one existing folder. A character device (the null
@@ -301,10 +314,12 @@ void setscratchnames(optbaron::toptconvert& bo);
 // Every scratch name fits a short string with the scratch folder; false (logged, naming the
 // longest) when the folder leaves no room.
 [[nodiscard]] bool scratchnamesfit();
-// length: each file-name option names a file, whole.
+// length: each file-name option names a file, whole; and a prefix's first file has a name
+// that the data-exchange library is given whole (an empty prefix names no file).
 [[nodiscard]] bool optionnameswhole(const optbaron::toptconvert& bo);
-// same. A prefix's files (<prefix><k>.vrk, every k) count as its names: each file under such a
-// name (or a name of nothing that another row gives in the prefix's folder) is compared.
+// same. A prefix's files (<prefix><k>.vrk, every k whose name is carried whole) count as its
+// names: each file under such a name (or a name of nothing that another row gives in the
+// prefix's folder) is compared.
 [[nodiscard]] bool distinct(const optbaron::toptconvert& bo);
 // quoted: BARON's quoted text can carry each path.
 [[nodiscard]] bool quotable(const optbaron::toptconvert& bo);
@@ -313,8 +328,9 @@ void setscratchnames(optbaron::toptconvert& bo);
 // open file of a process judged by what it leads to); and where the run or BARON makes the
 // file, its folder exists and the run may create and remove files there (a sticky folder
 // included), unless the row's own path goes on without it (failure::goeson). For a prefix the
-// proof is that of the files it makes. False, logged with one "***" line naming the file and
-// why, at the first name that fails.
+// proof is of the prefix alone (what it resolves to); each of its files is judged where the
+// writer makes it, by one rule for every k. False, logged with one "***" line naming the file
+// and why, at the first name that fails.
 [[nodiscard]] bool proved(const optbaron::toptconvert& bo);
 // The same proof of the quadratic check's files alone (freedforcheck), before the check runs.
 [[nodiscard]] bool provedforcheck();

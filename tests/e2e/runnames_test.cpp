@@ -10,10 +10,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -333,19 +335,38 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, RunNames,
                                   nameof(std::get<1>(info.param));
                          });
 
-// The per-solution files <prefix><k>.vrk one by one: BARON gives two solutions, the prefix is
-// "<outside>/p", and one file k has something under its name. A run's own file there is
-// refused before BARON, as every clash of names; anything else the run meets when it makes
-// file k: it never waits, never writes through a link, and logs the line for that file while
-// the other solution is written.
+// The per-solution files <prefix><k>.vrk one by one: BARON gives two solutions (k of them when
+// k is more), the prefix is "<outside>/p", and one file k has something under its name. A
+// run's own file there is refused before BARON, as every clash of names; anything else the run
+// meets when it makes file k, whichever k: it never waits, never writes through a link, and
+// logs the line for that file while the other solutions are written. A prefix of a length
+// given ("<outside>/pp...p") shows names the data-exchange library cannot take whole: the
+// first file's refuses the run, a later one's is that file's line; no name is ever cut.
 struct solrow {
   const char* name;
   int k;
-  enum { pipe, linktousers, processfile, folder, dictionary, optionfile, status, log } what;
+  enum {
+    nothing,
+    pipe,
+    linktousers,
+    processfile,
+    folder,
+    loop,         // a link to itself
+    usersprefix,  // nothing under file k; the prefix is a file of the user's
+    dictionary,
+    optionfile,
+    status,
+    log
+  } what;
   std::string line = {};  // the refusal before BARON ("%" the name of file k); empty: BARON runs
+  std::size_t prefixlength = 0;  // 0: "<outside>/p"
 };
 
 void PrintTo(const solrow& r, std::ostream* out) { *out << r.name; }
+
+const std::string nowhole =
+    "*** Option SolPrefix names a file of 256 characters or more, more "
+    "than a data-exchange file's name holds (at most 255): \"%\"";
 
 const solrow solrows[] = {
     {"APipeUnderFile1", 1, solrow::pipe},
@@ -353,6 +374,9 @@ const solrow solrows[] = {
     {"ALinkToAUsersFileUnderFile2", 2, solrow::linktousers},
     {"ALinkToAProcesssOpenFileUnderFile1", 1, solrow::processfile},
     {"AFolderUnderFile1", 1, solrow::folder},
+    // One rule for file 1 and file k: a loop of links there is that file's line alone.
+    {"ALoopUnderFile1", 1, solrow::loop},
+    {"ALoopUnderFile2", 2, solrow::loop},
     {"TheDictionaryAsFile2", 2, solrow::dictionary,
      "*** Option SolPrefix names the dictionary, which the run reads: \"%\""},
     {"TheOptionFileAsFile12", 12, solrow::optionfile,
@@ -360,21 +384,41 @@ const solrow solrows[] = {
     {"TheStatusFileAsFile2", 2, solrow::status,
      "*** Option SolPrefix names the status file of the run: \"%\""},
     {"TheLogAsFile3", 3, solrow::log, "*** Option SolPrefix names the log file of the run: \"%\""},
+    // Names of 255 characters and more: the library takes a short string.
+    {"APrefixOf255NamingAUsersFile", 1, solrow::usersprefix, nowhole, 255},
+    {"APrefixOf251", 1, solrow::nothing, nowhole, 251},
+    {"APrefixOf259", 1, solrow::nothing, nowhole, 259},  // more than the option holds
+    {"APrefixOf250WithTenSolutions", 10, solrow::nothing, "", 250},
 };
 
 class PerSolutionFiles : public ::testing::TestWithParam<solrow> {};
+
+// What the log keeps of a line: its first 254 characters, the line's end making 255.
+std::string logged(const std::string& line) { return line.substr(0, 254); }
 
 TEST_P(PerSolutionFiles, NeverWaitNorWriteThrough) {
   const solrow& r = GetParam();
   const testutil::tempdir outside, run;
   const std::string folder = run.path().string(), beside = outside.path().string();
-  const std::string file = beside + "/p" + std::to_string(r.k) + ".vrk";
-  barontest::writemodel(model("SolPrefix " + beside + "/p\nNumSol 2\n"), folder);
-  testutil::write_file(folder + "/scenario.txt",
-                       "solution 0 1 2 1\nsolution -1 1 1 -1\nmodelstatus 1\nnodeopt 1\n");
+  // The prefix's last name, with room after it for a file's number within one name.
+  const std::size_t own = r.prefixlength == 0 ? 1 : r.prefixlength - beside.size() - 1;
+  if (r.prefixlength != 0 && (r.prefixlength <= beside.size() + 1 || own + 6 > 255))
+    GTEST_SKIP() << "the folder beside leaves no room for a prefix of that length";
+  const std::string prefix = beside + "/" + std::string(own, 'p');
+  const auto numbered = [&](int j) { return prefix + std::to_string(j) + ".vrk"; };
+  const std::string file = numbered(r.k);
+  const int solutions = std::max(2, r.k);
+  std::string scenario = "modelstatus 1\nnodeopt 1\n";
+  for (int j = 1; j < solutions; ++j) scenario += "solution 0 1 2 1\n";
+  scenario += "solution -1 1 1 -1\n";
+  barontest::writemodel(
+      model("SolPrefix " + prefix + "\nNumSol " + std::to_string(solutions) + "\n"), folder);
+  testutil::write_file(folder + "/scenario.txt", scenario);
   const std::string user = outside.file("user.txt");
   testutil::write_file(user, "the user's own\n");
   switch (r.what) {
+    case solrow::nothing:
+      break;
     case solrow::pipe:
       if (::mkfifo(file.c_str(), 0600) != 0) GTEST_SKIP() << "no named pipe here";
       break;
@@ -386,6 +430,12 @@ TEST_P(PerSolutionFiles, NeverWaitNorWriteThrough) {
       break;
     case solrow::folder:
       fs::create_directory(file);
+      break;
+    case solrow::loop:
+      fs::create_symlink(file, file);
+      break;
+    case solrow::usersprefix:
+      testutil::write_file(prefix, "the user's own\n");
       break;
     case solrow::dictionary:
       fs::create_symlink(folder + "/model.dct", file);
@@ -401,27 +451,44 @@ TEST_P(PerSolutionFiles, NeverWaitNorWriteThrough) {
       break;
   }
   earlierrun(folder);
-  const snapshot before = withoutrunoutput(folder);
+  const snapshot before = withoutrunoutput(folder), besidebefore = testutil::snapshot(beside);
   std::vector<std::string> env = testutil::standinenv();
   env.push_back("BARON_STANDIN_SCENARIO=" + folder + "/scenario.txt");
   ASSERT_EQ(runwith7(folder, user, env).exit_code, 0) << "no wait on a pipe";
   const std::string log = testutil::read_file(folder + "/model.log");
   EXPECT_EQ(testutil::read_file(user), "the user's own\n") << "never written through";
   if (!r.line.empty()) {
-    expectoutcome(folder, withname(r.line, file));
+    expectoutcome(folder, logged(withname(r.line, file)));
     EXPECT_EQ(withoutrunoutput(folder), before) << "a refused run changes no file";
+    EXPECT_EQ(testutil::snapshot(beside), besidebefore) << "nothing made beside";
     return;
   }
   expectoutcome(folder, "", "1 1\n2 1");
-  const std::string other = beside + "/p" + std::to_string(3 - r.k) + ".vrk";
-  EXPECT_TRUE(has(log, "--- Writing solution to " + other + "\n")) << log;
+  // Beside, the files written and nothing else: no file under a name cut or spelled otherwise.
+  std::set<std::string> made;
+  for (const auto& [name, what] : besidebefore) made.insert(name);
+  for (int j = 1; j <= solutions; ++j) {
+    if (j == r.k) continue;
+    EXPECT_TRUE(has(log, logged("--- Writing solution to " + numbered(j)) + "\n")) << log;
+    made.insert(numbered(j));
+  }
   if (r.what == solrow::linktousers) {
     EXPECT_TRUE(has(log, "--- Writing solution to " + file + "\n")) << log;
     EXPECT_FALSE(fs::is_symlink(file)) << "the link went, the file is the run's";
   } else {
-    EXPECT_TRUE(has(log, "*** Cannot write to Baron Solution to " + file + "\n")) << log;
-    EXPECT_FALSE(has(log, "--- Writing solution to " + file + "\n")) << log;
+    EXPECT_TRUE(has(log, logged("*** Cannot write to Baron Solution to " + file) + "\n")) << log;
+    if (r.prefixlength == 0) {
+      EXPECT_FALSE(has(log, "--- Writing solution to " + file + "\n")) << log;
+    }
   }
+  std::size_t cannot = 0;  // one file has the line: the one under which something stands
+  for (std::size_t at = 0; (at = log.find("*** Cannot write to Baron Solution", at)) != log.npos;
+       ++at)
+    ++cannot;
+  EXPECT_EQ(cannot, r.what == solrow::linktousers ? 0u : 1u) << log;
+  std::set<std::string> after;
+  for (const auto& [name, what] : testutil::snapshot(beside)) after.insert(name);
+  EXPECT_EQ(after, made);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneByOne, PerSolutionFiles, ::testing::ValuesIn(solrows),
@@ -594,6 +661,13 @@ const setup setups[] = {
     {"NoPerSolutionName", "TimName @/p07.vrk\nResName p.vrk\nSumName p1vrk\nSolPrefix p\n", ""},
     {"AStickyFolderOfTheRunsOwn", "TimName sticky/t.txt\n", ""},
     {"ALinkIntoTheRunFolder", "TimName %/into/t.txt\nSolPrefix %/into/sols/s\n", ""},
+    // The prefix is judged before BARON by what it resolves to, its files where each is made.
+    {"APrefixOnALinkRoundALoop", "SolPrefix loop\n",
+     "*** Cannot use the per-solution files' prefix, its name cannot be resolved (Too many "
+     "levels of symbolic links): \"loop\""},
+    {"APrefixThroughALoopOfLinks", "SolPrefix loop/p\n",
+     "*** Cannot use the per-solution files' prefix, its name cannot be resolved (Too many "
+     "levels of symbolic links): \"loop/p\""},
 };
 
 // A chain of folders below the open folder at, each name 200 characters, length characters
