@@ -801,6 +801,15 @@ TEST(BaronResults, LoneBlockNotWholeIsNoAnswer) {
       EXPECT_EQ(run.sol.records, best.sol.records);
       EXPECT_EQ(starred(run), modellines);
     }
+    {
+      SCOPED_TRACE("a value that is no number: 99999 and its line");
+      const resultrun run = withfile(d, scenario, "res", block(x1 + "  x2\t0\tabc\t1e51\n" + x3));
+      EXPECT_EQ(run.sol.status(), c.status);
+      EXPECT_EQ(run.record(4), "99999 0 3 0");
+      std::vector<std::string> expected = modellines;
+      expected.push_back("*** bad value field abc");
+      EXPECT_EQ(starred(run), expected);
+    }
   }
   {
     SCOPED_TRACE("BARON 26's own block, its names those of BARON's input");
