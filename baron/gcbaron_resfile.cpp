@@ -22,6 +22,7 @@
 #include "frame/statlib.h"
 #include "frame/strutilx_numbers.h"
 #include "instance/gcdata.h"
+#include "instance/gdutils_solution.h"
 
 namespace gcbaron {
 
@@ -150,10 +151,7 @@ class resreader {
     lines_.copyhead(16);
     statlib::gcstat("");
     state.haveduals = false;
-    const bool listed =
-        in_.nodeopt >= -2 && (in_.baronmodel == baronmodelstatus::optimal ||
-                              in_.baronmodel == baronmodelstatus::unbounded ||
-                              in_.baronmodel == baronmodelstatus::intermediatefeasible);
+    const bool listed = decided() == resoutcome::solutionread;
     std::string_view line;
     while (true) {
       if (!lines_.next(line)) return notextracted();
@@ -175,18 +173,28 @@ class resreader {
     if (f_.broken()) return notextracted();
     bestofseveral();
     dict_.reset();
-    if (in_.baronmodel == baronmodelstatus::optimal ||
-        in_.baronmodel == baronmodelstatus::unbounded) {
-      result_.outcome = in_.nodeopt < -2 ? resoutcome::nosolution : resoutcome::solutionread;
-    }
+    result_.outcome = decided();
     return result_;
   }
 
-  // What was read becomes the model's answer: the tim line's codes leave the outcome to the
-  // res file. Otherwise they have decided it (no solution, or stop) whatever the file holds.
+  // The outcome that BARON's codes give a file read to its answer: the model statuses whose
+  // answer the file holds read it, unless nodeopt says that no solution was found; every
+  // other model status stops after the file's first answer.
+  [[nodiscard]] resoutcome decided() const {
+    if (in_.baronmodel != baronmodelstatus::optimal &&
+        in_.baronmodel != baronmodelstatus::unbounded)
+      return resoutcome::stop;
+    return in_.nodeopt < -2 ? resoutcome::nosolution : resoutcome::solutionread;
+  }
+
+  // The pair reported after the reading gives what was read as the model's point: the gap
+  // report's pair after a solution read, else the pair that the status mapping has set,
+  // where its model status is one whose solution file carries the levels (BARON's own
+  // candidate for a point it could not prove). Otherwise the codes have decided the answer
+  // (no solution, or an error) whatever the file holds.
   [[nodiscard]] bool answers() const {
-    return in_.nodeopt >= -2 && (in_.baronmodel == baronmodelstatus::optimal ||
-                                 in_.baronmodel == baronmodelstatus::unbounded);
+    return decided() == resoutcome::solutionread ||
+           gdutils::recordswritten(static_cast<std::int32_t>(m_.modelstat));
   }
 
   // The best-solution block's objective line gives the eliminated objective variable.
@@ -283,9 +291,9 @@ class resreader {
   };
 
   // The single block, the file's answer when it is whole (see notwhole); a name that is no
-  // column of the model stops the reading with the failed-solve status. Where the tim line
-  // has decided the outcome without the block, a block that is not whole is left unread:
-  // it is nobody's answer, and nothing of it goes into the record.
+  // column of the model stops the reading with the failed-solve status. Where the pair that
+  // follows reports no point of the block (see answers), a block that is not whole is left
+  // unread: it is nobody's answer, and nothing of it goes into the record.
   bool block(std::string_view head) {
     gclogstat(q5rt::concat("---  ", head));
     blockpoint p;

@@ -698,34 +698,25 @@ std::vector<std::string> starredlines(const std::string& log) {
 // A res file whose answer is the best-solution block alone (no list before it) is BARON's
 // answer only when that block is whole, by the rule of the block after a list; a list that
 // holds no point is no answer either. Otherwise no level, no objective: the run ends with a
-// line that says what is missing and the failed-solve status. The objective line of a
-// model whose objective is not reformulated is ignored (see the test after this one).
+// line that says what is missing and the failed-solve status. So wherever the pair reports
+// the block's point: the gap report's after an optimal model status, and BARON's candidate
+// (1/7) for model status 6 after numerical difficulties, where no list is read. The
+// objective line of a model whose objective is not reformulated is ignored (see the test
+// after this one).
 TEST(BaronResults, LoneBlockNotWholeIsNoAnswer) {
-  const std::string objective = "The above solution has an objective value of: 0.5";
   const auto block = [](const std::string& lines) { return loneblock(lines); };
   const std::string x1 = "  x1\t-1e51\t0.5\t1e51\n", x2 = "  x2\t0\t1.5\t1e51\n",
                     x3 = "  x3\t-1e51\t0.5\t1e51\n", again = "  x1\t-1e51\t0.7\t1e51\n";
   const std::string good = block(x1 + x2 + x3);
   const modeldesc d = examplemodel();
-  const std::string scenario = "solution 0.5 0.5 1.5 0.5\nmodelstatus 1\nnodeopt 1\n";
-  const resultrun best = withfile(d, scenario, "res", good);
-  ASSERT_EQ(best.sol.status(), "1/1");
-  ASSERT_EQ(best.record(3) + ", " + best.record(4) + ", " + best.record(5),
-            "0.5 0 3 0, 1.5 0 3 0, 0.5 0 3 0");
   // The "***" lines of a log; the whole block's run has those of the model alone.
   const auto starred = [](const resultrun& run) { return starredlines(run.log); };
-  const std::vector<std::string> modellines = starred(best);
   struct row {
     std::string res;
     std::string what;  // after "is not whole: "; empty for a list
     const char* why;
   };
-  const std::string listres = resultrun(d, scenario + "form list\n").file("res.scr");
-  const std::size_t point = listres.find(" >>> Objective");
-  const std::size_t duals = listres.find(" >>> Corresponding dual");
-  ASSERT_NE(point, std::string::npos) << listres;
-  ASSERT_NE(duals, std::string::npos) << listres;
-  const std::vector<row> rows = {
+  const std::vector<row> blocks = {
       {good.substr(0, good.find(x2) + 9), "the file ends inside a line",
        "cut inside a column line: 1. of 1.5"},
       {good.substr(0, good.find(x2) + 6), "the file ends inside a line",
@@ -738,43 +729,87 @@ TEST(BaronResults, LoneBlockNotWholeIsNoAnswer) {
       {good + "The above solution has an objective value of: 0.7\n",
        "a line after the objective line", "a second objective line"},
       {good + "done\n", "a line after the objective line", "a word after the objective line"},
-      {listres.substr(0, point) + listres.substr(duals), "",
-       "a list with its dual block but no point"},
-      {listres.substr(0, point) + "\n", "", "a list whose head an empty line ends"},
-      {listres.substr(0, point) + "\n" + good, "",
-       "a list whose head a best-solution block follows"},
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.why);
-    const resultrun run = withfile(d, scenario, "res", r.res);
-    run.expectoutcome("10/12", {});
-    EXPECT_EQ(run.sol.head.at(5), "2E300");
-    std::vector<std::string> expected = modellines;
-    expected.insert(expected.end(),
-                    {r.what.empty() ? "*** The solution list on " + run.dir.file("res.scr") +
-                                          " file holds no point"
-                                    : "*** The best solution block on " + run.dir.file("res.scr") +
-                                          " file is not whole: " + r.what,
-                     "*** Could not extract solution on " + run.dir.file("res.scr") + " file"});
-    EXPECT_EQ(starred(run), expected);
-  }
   // What a whole block may look like: it stays the answer.
   std::string crlf, blanks;
   for (const char c : good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   for (const char c : good) blanks += c == '\n' ? std::string(" \t \n") : std::string(1, c);
   const std::vector<row> whole = {
+      {good, "", "the block as BARON writes it"},
       {crlf, "", "CRLF line ends"},
       {blanks, "", "blanks and tabs at every line's end"},
       {good + "\n\n", "", "empty lines after the objective line"},
       {good + "  \t", "", "a last line of blanks without its line end"},
       {block(x1 + "  V1\t0\t7\t1e51\n" + x2 + x3), "", "a phase-one variable's line"},
   };
-  for (const row& r : whole) {
-    SCOPED_TRACE(r.why);
-    const resultrun run = withfile(d, scenario, "res", r.res);
-    EXPECT_EQ(run.sol.status(), "1/1");
-    EXPECT_EQ(run.sol.records, best.sol.records);
-    EXPECT_EQ(starred(run), modellines);
+  struct codes {
+    std::string scenario;
+    std::string status;  // of a whole block
+    bool lists;          // a list is read
+    const char* why;
+  };
+  const std::string solution = "solution 0.5 0.5 1.5 0.5\n";
+  const std::vector<codes> answering = {
+      {"modelstatus 1\nnodeopt 1\n", "1/1", true, "optimal"},
+      {"barstatus 5\nmodelstatus 6\nnodeopt 1\n", "1/7", false,
+       "numerical difficulties, no feasible solution: the candidate"},
+      {"barstatus 5\nmodelstatus 6\nnodeopt -3\n", "1/7", false,
+       "the candidate, whatever nodeopt says"},
+  };
+  std::vector<std::string> modellines;  // the model's own, those of a whole block's run
+  for (const codes& c : answering) {
+    SCOPED_TRACE(c.why);
+    const std::string scenario = solution + c.scenario;
+    const resultrun best = withfile(d, scenario, "res", good);
+    ASSERT_EQ(best.sol.status(), c.status);
+    ASSERT_EQ(best.record(3) + ", " + best.record(4) + ", " + best.record(5),
+              "0.5 0 3 0, 1.5 0 3 0, 0.5 0 3 0");
+    modellines = starred(best);
+    std::vector<row> broken = blocks;
+    if (c.lists) {
+      const std::string listres = resultrun(d, scenario + "form list\n").file("res.scr");
+      const std::size_t point = listres.find(" >>> Objective");
+      const std::size_t duals = listres.find(" >>> Corresponding dual");
+      ASSERT_NE(point, std::string::npos) << listres;
+      ASSERT_NE(duals, std::string::npos) << listres;
+      broken.insert(broken.end(),
+                    {{listres.substr(0, point) + listres.substr(duals), "",
+                      "a list with its dual block but no point"},
+                     {listres.substr(0, point) + "\n", "", "a list whose head an empty line ends"},
+                     {listres.substr(0, point) + "\n" + good, "",
+                      "a list whose head a best-solution block follows"}});
+    }
+    for (const row& r : broken) {
+      SCOPED_TRACE(r.why);
+      const resultrun run = withfile(d, scenario, "res", r.res);
+      run.expectoutcome("10/12", {});
+      EXPECT_EQ(run.sol.head.at(5), "2E300");
+      std::vector<std::string> expected = modellines;
+      expected.insert(
+          expected.end(),
+          {r.what.empty()
+               ? "*** The solution list on " + run.dir.file("res.scr") + " file holds no point"
+               : "*** The best solution block on " + run.dir.file("res.scr") +
+                     " file is not whole: " + r.what,
+           "*** Could not extract solution on " + run.dir.file("res.scr") + " file"});
+      EXPECT_EQ(starred(run), expected);
+    }
+    for (const row& r : whole) {
+      SCOPED_TRACE(r.why);
+      const resultrun run = withfile(d, scenario, "res", r.res);
+      EXPECT_EQ(run.sol.status(), c.status);
+      EXPECT_EQ(run.sol.records, best.sol.records);
+      EXPECT_EQ(starred(run), modellines);
+    }
+    {
+      SCOPED_TRACE("a value that is no number: 99999 and its line");
+      const resultrun run = withfile(d, scenario, "res", block(x1 + "  x2\t0\tabc\t1e51\n" + x3));
+      EXPECT_EQ(run.sol.status(), c.status);
+      EXPECT_EQ(run.record(4), "99999 0 3 0");
+      std::vector<std::string> expected = modellines;
+      expected.push_back("*** bad value field abc");
+      EXPECT_EQ(starred(run), expected);
+    }
   }
   {
     SCOPED_TRACE("BARON 26's own block, its names those of BARON's input");
@@ -802,7 +837,8 @@ TEST(BaronResults, LoneBlockNotWholeIsNoAnswer) {
 // The lone block's objective line counts where the answer takes a number from it: with the
 // objective reformulated it gives the eliminated objective variable, and a block whose
 // objective line is cut or missing is no answer. Otherwise the line is ignored: cut or
-// missing, the column lines give the levels and the tim file gives the pair.
+// missing, the column lines give the levels and the tim file gives the pair. So for each
+// pair that reports the block's point.
 TEST(BaronResults, LoneBlockObjectiveLineCountsWhereTaken) {
   const std::string line = "The above solution has an objective value of: 0.75";
   struct shape {
@@ -820,42 +856,54 @@ TEST(BaronResults, LoneBlockObjectiveLineCountsWhereTaken) {
   };
   const std::string x1 = "  x1\t-1e51\t0.5\t1e51\n", x2 = "  x2\t0\t1.5\t1e51\n",
                     x3 = "  x3\t-1e51\t0.5\t1e51\n";
-  const std::string scenario = "solution 0.5 0.5 1.5 0.5\nmodelstatus 1\nnodeopt 1\n";
-  for (const bool reformulate : {false, true}) {
-    SCOPED_TRACE(reformulate ? "reformulated objective" : "plain objective");
-    modeldesc d = examplemodel();
-    d.reformulate = reformulate;  // BARON is then given x1 and x2 alone
-    const std::string columns = reformulate ? x1 + x2 : x1 + x2 + x3;
-    const resultrun whole = withfile(d, scenario, "res", loneblock(columns, shapes[0].objective));
-    ASSERT_EQ(whole.sol.status(), "1/1");
-    // x3 from its own line, or from the objective line as the eliminated variable's value.
-    ASSERT_EQ(whole.record(3) + ", " + whole.record(4) + ", " + whole.record(5),
-              reformulate ? "0.5 0 3 0, 1.5 0 3 0, 0.75 0 2 0" : "0.5 0 3 0, 1.5 0 3 0, 0.5 0 3 0");
-    const std::vector<std::string> modellines = starredlines(whole.log);
-    for (const shape& s : shapes) {
-      SCOPED_TRACE(s.why);
-      const resultrun run = withfile(d, scenario, "res", loneblock(columns, s.objective));
-      std::vector<std::string> expected = modellines;
-      if (reformulate && !s.what.empty()) {
-        run.expectoutcome("10/12", {});
-        expected.insert(expected.end(),
-                        {"*** The best solution block on " + run.dir.file("res.scr") +
-                             " file is not whole: " + s.what,
-                         "*** Could not extract solution on " + run.dir.file("res.scr") + " file"});
-      } else {
-        EXPECT_EQ(run.sol.status(), "1/1");
-        EXPECT_EQ(run.sol.records, whole.sol.records);
-        EXPECT_EQ(run.sol.head.at(5), whole.sol.head.at(5));
+  struct codes {
+    std::string scenario;
+    std::string status;  // of a whole block
+  };
+  for (const codes& c : {codes{"modelstatus 1\nnodeopt 1\n", "1/1"},
+                         codes{"barstatus 5\nmodelstatus 6\nnodeopt 1\n", "1/7"}}) {
+    SCOPED_TRACE(c.scenario);
+    const std::string scenario = "solution 0.5 0.5 1.5 0.5\n" + c.scenario;
+    for (const bool reformulate : {false, true}) {
+      SCOPED_TRACE(reformulate ? "reformulated objective" : "plain objective");
+      modeldesc d = examplemodel();
+      d.reformulate = reformulate;  // BARON is then given x1 and x2 alone
+      const std::string columns = reformulate ? x1 + x2 : x1 + x2 + x3;
+      const resultrun whole = withfile(d, scenario, "res", loneblock(columns, shapes[0].objective));
+      ASSERT_EQ(whole.sol.status(), c.status);
+      // x3 from its own line, or from the objective line as the eliminated variable's value.
+      ASSERT_EQ(
+          whole.record(3) + ", " + whole.record(4) + ", " + whole.record(5),
+          reformulate ? "0.5 0 3 0, 1.5 0 3 0, 0.75 0 2 0" : "0.5 0 3 0, 1.5 0 3 0, 0.5 0 3 0");
+      const std::vector<std::string> modellines = starredlines(whole.log);
+      for (const shape& s : shapes) {
+        SCOPED_TRACE(s.why);
+        const resultrun run = withfile(d, scenario, "res", loneblock(columns, s.objective));
+        std::vector<std::string> expected = modellines;
+        if (reformulate && !s.what.empty()) {
+          run.expectoutcome("10/12", {});
+          EXPECT_EQ(run.sol.head.at(5), "2E300");
+          expected.insert(
+              expected.end(),
+              {"*** The best solution block on " + run.dir.file("res.scr") +
+                   " file is not whole: " + s.what,
+               "*** Could not extract solution on " + run.dir.file("res.scr") + " file"});
+        } else {
+          EXPECT_EQ(run.sol.status(), c.status);
+          EXPECT_EQ(run.sol.records, whole.sol.records);
+          EXPECT_EQ(run.sol.head.at(5), whole.sol.head.at(5));
+        }
+        EXPECT_EQ(starredlines(run.log), expected);
       }
-      EXPECT_EQ(starredlines(run.log), expected);
     }
   }
 }
 
-// Where the tim line's codes decide the outcome without the block (nodeopt -3: no solution;
-// a model status that reads no solution: stop), that outcome, its lines and its pair stand
-// whatever the block holds, as with a whole block. The block's wholeness is judged only
-// where it would be the answer (nodeopt -2: the initial point is best found).
+// Where the tim line's codes give a pair that reports no point (nodeopt -3: no solution; a
+// model status that reads no solution: stop), that outcome, its lines, its pair and its
+// records stand whatever the block holds, as with a whole block. The block's wholeness is
+// judged only where the pair reports its point (nodeopt -2: the initial point is best
+// found; model status 6 after numerical difficulties: BARON's candidate).
 TEST(BaronResults, OutcomeOfTheTimLineStandsWhateverTheBlockHolds) {
   const std::string x1 = "  x1\t-1e51\t0.5\t1e51\n", x2 = "  x2\t0\t1.5\t1e51\n",
                     x3 = "  x3\t-1e51\t0.5\t1e51\n";
@@ -874,14 +922,21 @@ TEST(BaronResults, OutcomeOfTheTimLineStandsWhateverTheBlockHolds) {
   };
   struct codes {
     std::string scenario;
-    std::string status;  // of the whole block, which every damaged block keeps
+    std::string status;  // of the whole block
     const char* why;
+    std::function<void(modeldesc&)> tweak = nullptr;
   };
   const std::vector<codes> decided = {
       {"modelstatus 1\nnodeopt -3\n", "3/14", "optimal, no solution found"},
       {"modelstatus 4\nnodeopt -3\n", "3/14", "intermediate feasible, no solution found"},
       {"modelstatus 2\nnodeopt 1\n", "1/19", "infeasible"},
-      {"barstatus 5\nmodelstatus 6\nnodeopt 1\n", "1/7", "no feasible solution, its candidate"},
+      {"barstatus 5\nmodelstatus 2\nnodeopt 1\n", "1/19",
+       "infeasible after numerical difficulties"},
+      {"modelstatus 6\nnodeopt 1\n", "1/13", "no feasible solution, no candidate"},
+      {"modelstatus 5\nnodeopt 1\n", "1/14", "unknown"},
+      {"barstatus 5\nmodelstatus 5\nnodeopt 1\n", "1/12", "unknown after numerical difficulties"},
+      {"barstatus 4\nmodelstatus 5\nomit sum\nnodeopt 1\n", "3/14",
+       "time limit while parsing: model status 6 without the mapping"},
   };
   const modeldesc d = examplemodel();
   const std::string solution = "solution 0.5 0.5 1.5 0.5\n";
@@ -895,21 +950,40 @@ TEST(BaronResults, OutcomeOfTheTimLineStandsWhateverTheBlockHolds) {
       const resultrun run = withfile(d, solution + c.scenario, "res", b.res);
       EXPECT_EQ(run.result.exit_code, 0);
       EXPECT_EQ(run.sol.status(), c.status);
+      EXPECT_EQ(run.sol.records, whole.sol.records);
       EXPECT_EQ(starredlines(run.log), lines);
     }
   }
-  {
-    SCOPED_TRACE("nodeopt -2: the block is the answer, judged whole or not");
-    const std::string scenario = solution + "modelstatus 1\nnodeopt -2\n";
-    const resultrun whole = withfile(d, scenario, "res", good);
-    ASSERT_EQ(whole.sol.status(), "1/1");
+  const std::vector<codes> judged = {
+      {"modelstatus 1\nnodeopt -2\n", "1/1", "nodeopt -2: the initial point is best found"},
+      {"barstatus 5\nmodelstatus 6\nnodeopt 1\n", "1/7",
+       "numerical difficulties, no feasible solution: the candidate"},
+      {"barstatus 5\nmodelstatus 6\nnodeopt -3\n", "1/7", "the candidate and nodeopt -3"},
+      {"barstatus 5\nmodelstatus 6\nnodeopt 1\n", "1/8", "the candidate of a discrete model",
+       [](modeldesc& m) {
+         m.modeltype = ctvproc::proc_minlp;
+         m.cols[1] = {.type = 1, .upper = 1};
+       }},
+  };
+  for (const codes& c : judged) {
+    SCOPED_TRACE(c.why);
+    modeldesc m = d;
+    if (c.tweak) c.tweak(m);
+    const resultrun whole = withfile(m, solution + c.scenario, "res", good);
+    ASSERT_EQ(whole.sol.status(), c.status);
+    ASSERT_EQ(whole.record(3) + ", " + whole.record(4) + ", " + whole.record(5),
+              "0.5 0 3 0, 1.5 0 3 0, 0.5 0 3 0");
     for (const damage& b : damaged) {
       SCOPED_TRACE(b.why);
-      const resultrun run = withfile(d, scenario, "res", b.res);
-      run.expectoutcome("10/12", {"*** The best solution block on @DIR@/res.scr file is not "
-                                  "whole: " +
-                                      b.what,
-                                  "*** Could not extract solution on @DIR@/res.scr file"});
+      const resultrun run = withfile(m, solution + c.scenario, "res", b.res);
+      run.expectoutcome("10/12", {});
+      EXPECT_EQ(run.sol.head.at(5), "2E300");
+      std::vector<std::string> expected = starredlines(whole.log);
+      expected.insert(expected.end(),
+                      {"*** The best solution block on " + run.dir.file("res.scr") +
+                           " file is not whole: " + b.what,
+                       "*** Could not extract solution on " + run.dir.file("res.scr") + " file"});
+      EXPECT_EQ(starredlines(run.log), expected);
     }
   }
 }
