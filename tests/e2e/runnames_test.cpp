@@ -555,7 +555,8 @@ const setup setups[] = {
     {"ANewFileInAStickyFolder", "TimName %/sticky/new.scr\n", "", setup::asnobody},
     // A file whose own step goes on in a folder the run may not write.
     {"ASummaryInAFolderTheRunMayNotWrite", "SumName %/locked/s.txt\n", "", setup::asnobody,
-     setup::none, 0, "*** could not open file %/locked/s.txt"},
+     setup::none, 0, "*** could not open file %/locked/s.txt", false,
+     "*** RC=13 Permission denied\n"},
     {"AHessianCopyInAFolderTheRunMayNotWrite", "HessInstName %/locked/h.scr\n", "", setup::asnobody,
      setup::none, 0, "*** Cannot open hessian file \"%/locked/h.scr\""},
     {"AHessianControlFileInAFolderTheRunMayNotWrite", "HessCtrlName %/locked/h.ctl\n", "",
@@ -587,7 +588,7 @@ const setup setups[] = {
      setup::none, 0, "*** Cannot open hessian control file \"%/ro/old.scr\"", false,
      "*** RC=30 Read-only file system\n"},
     {"ASummaryOnAReadOnlyMount", "SumName %/ro/s.txt\n", "", setup::readonly, setup::none, 0,
-     "*** could not open file %/ro/s.txt"},
+     "*** could not open file %/ro/s.txt", false, "*** RC=30 Read-only file system\n"},
     // An old result that stays would be read as this run's.
     {"AnOldSummaryOnAReadOnlyMount", "SumName %/ro/old.scr\n",
      "*** Cannot use the result file, the run may not write there (Read-only file system): "
