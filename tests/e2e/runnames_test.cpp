@@ -437,7 +437,9 @@ INSTANTIATE_TEST_SUITE_P(OneByOne, PerSolutionFiles, ::testing::ValuesIn(solrows
 struct solutionrow {
   const char* name;
   stands s;
-  enum { plain, readerwaits, stdoutonusers } how = plain;
+  // readerwaits: a reader waits on the pipe; stdoutonusers: the name is /dev/stdout, which is
+  // appended to the user's file; linkto7: the name is a link to /dev/fd/7.
+  enum { plain, readerwaits, stdoutonusers, linkto7 } how = plain;
   std::string why = {};  // the refusal before BARON; empty: BARON runs
   std::string end = {};  // the line after "*** failed rewrite on solution: <name>"; empty: written
 };
@@ -456,6 +458,8 @@ const solutionrow solutionrows[] = {
      "*** It is a device"},
     {"ProcessFile", stands::processfile, solutionrow::plain,
      "an open file of a process in its place", "*** It is an open file of a process"},
+    {"ALinkToProcessFile", stands::processfile, solutionrow::linkto7,
+     "an open file of a process in its place", "*** It is an open file of a process"},
     {"StandardOutputAppendedToAUsersFile", stands::processfile, solutionrow::stdoutonusers,
      "an open file of a process in its place", "*** It is an open file of a process"},
     // A pipe is the end's to judge: without a reader it is not opened, with one it gets the
@@ -472,8 +476,11 @@ TEST_P(SolutionFile, OneRuleBeforeBaronAndAtTheEnd) {
   const testutil::tempdir outside, run;
   const std::string beside = outside.path().string(), folder = run.path().string();
   if (const std::string why = plant(r.s, beside); !why.empty()) GTEST_SKIP() << why;
-  const std::string name =
-      r.how == solutionrow::stdoutonusers ? "/dev/stdout" : nameunder(r.s, beside);
+  std::string name = r.how == solutionrow::stdoutonusers ? "/dev/stdout" : nameunder(r.s, beside);
+  if (r.how == solutionrow::linkto7) {
+    name = beside + "/thing";
+    fs::create_symlink("/dev/fd/7", name);
+  }
   barontest::modeldesc d = model("");
   d.solfile = name;
   barontest::writemodel(d, folder);
