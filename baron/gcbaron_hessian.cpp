@@ -6,6 +6,7 @@
 
 #include "baron/gcbaron.h"
 #include "baron/optbaron.h"
+#include "baron/runfiles.h"
 #include "frame/strutilx_numbers.h"
 #include "instance/ctvnl.h"
 #include "instance/gcdata.h"
@@ -33,11 +34,12 @@ struct hessiancounts {
 
 enum class outcome { written, notopened, failed };
 
-// Writes the code copy.
-outcome writecode(std::string_view name, hessiancounts& n) {
+// Writes the code copy; cause: why it cannot be made under its name (0: it can).
+outcome writecode(std::string_view name, int cause, hessiancounts& n) {
   const gcdata::tmodel& m = gcdata::mymodel;
-  std::int32_t rc = 0;
-  gdutils::modfileptr h = gdutils::cwcodnew(rc, m.filetype, name);
+  std::int32_t rc = cause;
+  gdutils::modfileptr h;
+  if (rc == 0) h = gdutils::cwcodnew(rc, m.filetype, name);
   if (!h) {
     cannotopen("hessian file", name, rc);
     return outcome::notopened;
@@ -95,12 +97,16 @@ bool writehessian(const optbaron::toptconvert& bo) {
   const q5rt::sstr code = bo.getactual(optbaron::ixhessinst);
   const q5rt::sstr control = bo.getactual(optbaron::ixhessctrl);
   hessiancounts n;
-  const outcome copy = writecode(code, n);
+  const outcome copy = writecode(code, runfiles::cannotmake(runfiles::hessinst, &bo), n);
   if (copy != outcome::written) return copy == outcome::notopened;
   q5rt::textfile f;
-  f.assign(control);
-  f.rewrite();
-  if (const int rc = f.ioresult(); rc != 0) {
+  int rc = runfiles::cannotmake(runfiles::hessctrl, &bo);
+  if (rc == 0) {
+    f.assign(control);
+    f.rewrite();
+    rc = f.ioresult();
+  }
+  if (rc != 0) {
     cannotopen("hessian control file", control, rc);
     return true;
   }
@@ -117,7 +123,7 @@ bool writehessian(const optbaron::toptconvert& bo) {
   item(n.rows, " nlequs");
   if (f.pending() == 0) f.writeln(code);
   f.close();
-  if (const int rc = f.ioresult(); rc != 0) {
+  if (rc = f.ioresult(); rc != 0) {
     writefailed(control, rc);
     return false;
   }

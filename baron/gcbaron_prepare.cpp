@@ -138,6 +138,17 @@ void hessianwithoutcontrol(optbaron::toptconvert& bo) {
   bo.setdefined(optbaron::ixhessinst, false);
 }
 
+// BARON's input file made anew; false, with the open's two lines naming the cause, when it
+// cannot be made under its name.
+bool inputopened(q5rt::textfile& input, const optbaron::toptconvert& bo) {
+  const q5rt::sstr name = bo.getactual(optbaron::ixbarname);
+  if (const int rc = runfiles::cannotmake(runfiles::input, &bo); rc != 0) {
+    gcutil::couldnotwrite(name, "", rc);
+    return false;
+  }
+  return gcutil::open4create(input, name) == 0;
+}
+
 // False, logged and the cut file removed, when a write or the close of BARON's input file
 // failed: BARON must not read a file that is cut or empty.
 bool inputwritten(q5rt::textfile& input) {
@@ -211,7 +222,7 @@ std::int32_t prepare(std::string& execline) {
   const std::int32_t modeltype = m.modeltype;
   if (m.relaxed != 0) m.modeltype = ctvproc::proc_rminlp;
   q5rt::textfile input;
-  if (gcutil::open4create(input, bo.getactual(optbaron::ixbarname)) != 0) {
+  if (!inputopened(input, bo)) {
     m.modeltype = modeltype;
     gcdata::gcsetstatus(zlmspecs::solvestatus::capabilityproblems,
                         zlmspecs::modelstatus::nosolutionreturned);

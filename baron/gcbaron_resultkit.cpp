@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "baron/optbaron.h"
+#include "baron/runfiles.h"
 #include "frame/q5rtnum.h"
 #include "frame/q5utils.h"
 #include "frame/strutilx_numbers.h"
@@ -254,6 +255,7 @@ resultfiles resultfilesof(const optbaron::toptconvert& bo) {
   f.tim = bo.getactual(optbaron::ixtim);
   f.res = bo.getactual(optbaron::ixres);
   f.sum = bo.getactual(optbaron::ixsum);
+  f.sumcause = runfiles::cannotmake(runfiles::sum, &bo);
   f.solutionfiles = bo.getdefined(optbaron::ixsolprefix);
   f.prefix = bo.getactual(optbaron::ixsolprefix);
   f.optca = bo.getnumber(optbaron::ixepsa);

@@ -174,6 +174,9 @@ void couldnotread(std::string_view path, const linereader& f);
 // What the result reader takes from BARON's option set, and the files' bounds.
 struct resultfiles {
   q5rt::sstr tim, res, sum;
+  // Why the run could not make the summary under its name (runfiles::cannotmake), 0 when it
+  // could: the cause a missing summary is reported with.
+  int sumcause = 0;
   std::int64_t timlimit = maxtimbytes, reslimit = maxresbytes, sumlimit = maxsumbytes;
   bool solutionfiles = false;  // the solution prefix option is defined
   q5rt::sstr prefix;

@@ -4,6 +4,7 @@
 #include "baron/gcbaron_results.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -268,8 +269,11 @@ class postrun {
       return true;
     }
     if (!rc.ok()) {
+      // Missing where the run could not make it: the cause that kept BARON from writing it.
+      opened shown = rc;
+      if (rc.error == ENOENT && files_.sumcause != 0) shown.error = files_.sumcause;
       if (t_.barstatus != baronsolverstatus::syntaxerror && !parsingtimeout())
-        couldnotopen(sumpath_, rc);
+        couldnotopen(sumpath_, shown);
       return false;
     }
     statlib::gcstatedit('_');

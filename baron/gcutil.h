@@ -72,6 +72,8 @@ inline stamptext stampsource = nullptr;
 // description announces the file in the log.
 [[nodiscard]] int open4write(q5rt::textfile& f, std::string_view name,
                              std::string_view description);
+// Those two lines, for a file that cannot be opened for the cause rc.
+void couldnotwrite(std::string_view name, std::string_view description, int rc);
 // The files that the run creates for itself in the scratch folder (the rows of the run's
 // file table, runfiles::files in baron/runfiles.h, whose names the run frees) follow the
 // rule of q5utils::q5freename (frame/q5utils.h): freescratch frees the name by it, then

@@ -98,6 +98,12 @@ void gcheader(q5rt::textfile& f, std::string_view prefix, std::string_view stamp
   }
 }
 
+void couldnotwrite(std::string_view name, std::string_view description, int rc) {
+  gcdata::gclogstat(q5rt::concat("*** Could not write ", description, " \"", name, "\""));
+  gcdata::gclogstat(
+      q5rt::concat("*** RC=", strutilx::inttostrw(rc, 0), " ", q5rt::syserrortext(rc)));
+}
+
 namespace {
 
 int openfor(q5rt::textfile& f, std::string_view name, std::string_view description,
@@ -109,9 +115,7 @@ int openfor(q5rt::textfile& f, std::string_view name, std::string_view descripti
     rc = f.ioresult();
   }
   if (rc != 0) {
-    gcdata::gclogstat(q5rt::concat("*** Could not write ", description, " \"", name, "\""));
-    gcdata::gclogstat(
-        q5rt::concat("*** RC=", strutilx::inttostrw(rc, 0), " ", q5rt::syserrortext(rc)));
+    couldnotwrite(name, description, rc);
     return rc;
   }
   if (description.empty()) return 0;

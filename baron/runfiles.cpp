@@ -389,6 +389,17 @@ bool leftforitsopen(const runfile& f, int rc) {
   return f.onfail == failure::goeson && !unresolvable(rc);
 }
 
+// An old result under the name that the run cannot remove would be read as this run's.
+bool oldresultstays(const runfile& f, const q5utils::nameview& view) {
+  return (f.rules & removed) != 0 && (view.kind != kind::none || view.link);
+}
+
+// What stands under the name when the row's file is made: where the old file goes first, what
+// stays after it went.
+kind standing(const runfile& f, const q5utils::nameview& view) {
+  return (f.rules & goesfirst) != 0 ? q5utils::staying(view) : view.kind;
+}
+
 // Whether the run or BARON may make the file under a row's name. A row whose file goes first
 // (freed, removed) is made anew where it stood.
 int maymake(const runfile& f, std::string_view name) {
@@ -404,8 +415,7 @@ bool provedname(const runfile& f, std::string_view name) {
     cannotwrite(f, name, rc);
     return false;
   }
-  // Where the old file goes first, what stands there afterwards counts.
-  const kind stands = (f.rules & goesfirst) != 0 ? q5utils::staying(view) : view.kind;
+  const kind stands = standing(f, view);
   if (!holds(f.mayhold, stands)) {
     gcutil::cannotstand(f.noun, stands, name);
     return false;
@@ -414,7 +424,8 @@ bool provedname(const runfile& f, std::string_view name) {
   // a prefix makes no file under its own name, and each of its files is judged where it is made.
   if (stands == kind::chardevice || stands == kind::folder || (f.rules & numbered) != 0)
     return true;
-  if (const int rc = maymake(f, name); rc != 0 && !leftforitsopen(f, rc)) {
+  if (const int rc = maymake(f, name);
+      rc != 0 && (!leftforitsopen(f, rc) || oldresultstays(f, view))) {
     cannotwrite(f, name, rc);
     return false;
   }
@@ -438,15 +449,14 @@ bool provedrows(std::uint16_t r, const toptconvert* bo) {
   return true;
 }
 
-// A row that goes its own way meets a folder under its name, or a folder it may not change,
-// when it opens the file: nothing is freed there, the open fails with the row's own lines.
-bool standsforitsopen(const runfile& f, std::string_view name) {
-  if (f.onfail != failure::goeson) return false;
+// Why the row's file cannot be made under the name (cannotmake): a folder that stays, or what
+// keeps the view or the making from it.
+int cannotmakename(const runfile& f, std::string_view name) {
   q5utils::nameview view;
-  // A name the system cannot resolve was refused by the proof; any other failure of the view
-  // is met by the open.
-  if (q5utils::q5viewname(name, view) != 0) return true;
-  return q5utils::staying(view) == kind::folder || q5utils::q5mayreplace(name) != 0;
+  if (const int rc = q5utils::q5viewname(name, view); rc != 0) return rc;
+  const kind stands = standing(f, view);
+  if (stands == kind::folder) return EISDIR;
+  return stands == kind::chardevice ? 0 : maymake(f, name);  // a device is written into
 }
 
 }  // namespace
@@ -457,10 +467,17 @@ bool provedforcheck() { return provedrows(freedforcheck, nullptr); }
 
 bool freeown(rule moment, const toptconvert* bo) {
   for (const runfile& f : withrule(moment)) {
-    if (!inrun(f, bo) || standsforitsopen(f, path(f.file, bo))) continue;
+    // A row that goes its own way meets what keeps its file from being made when it opens
+    // the file: nothing is freed there, the open fails with the row's own lines.
+    if (!inrun(f, bo) || (f.onfail == failure::goeson && cannotmakename(f, path(f.file, bo)) != 0))
+      continue;
     if (!freefile(f.file, bo)) return false;
   }
   return true;
+}
+
+int cannotmake(id file, const toptconvert* bo) {
+  return cannotmakename(files[file], path(file, bo));
 }
 
 bool freefile(id file, const toptconvert* bo) {

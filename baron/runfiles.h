@@ -117,16 +117,29 @@ inline constexpr std::uint16_t fileordevice = kinds({kind::none, kind::file, kin
 inline constexpr std::uint16_t afolder = kinds({kind::folder});
 // The prefix of files: a folder's name and "/" puts them inside it.
 inline constexpr std::uint16_t prefixplace = kinds({kind::none, kind::file, kind::folder});
+// The kinds that a writer's own rule lets stand under its file's name.
+[[nodiscard]] constexpr std::uint16_t kindswhere(bool (*may)(kind)) {
+  std::uint16_t bits = 0;
+  for (std::size_t k = 0; k < q5utils::namekinds; ++k) {
+    if (may(static_cast<kind>(k))) bits |= static_cast<std::uint16_t>(1u << k);
+  }
+  return bits;
+}
+// The solution file: its writer's rule, asked before BARON and at the run's end alike.
+inline constexpr std::uint16_t solutionplace = kindswhere(gcdata::solutionmaystand);
 
-// What it is when a written file cannot be made under its name (its folder missing or closed
-// to the run, or a folder where the row may hold one).
+// What it is when a written file cannot be made under its name (its folder missing, a file
+// where a folder should be, a folder closed to the run, a read-only file system, or a folder
+// where the row may hold one).
 enum class failure : std::uint8_t {
   refused,  // refused before BARON: BARON's answer would be lost after it, or the run would
             // wait or write where it must not
-  goeson,   // left to the row's own path: its open fails with its own lines and the run goes
-            // on (or stops with its own status pair). Refused before BARON all the same: what
-            // the row may not hold (a pipe, a device, a socket, a process's open file), a name
-            // that cannot be resolved, and two names of one file
+  goeson,   // left to the row's own path: its open fails with its own lines, naming the cause
+            // that stops it (cannotmake), and the run goes on (or stops with its own status
+            // pair). Refused before BARON all the same: what the row may not hold (a pipe, a
+            // device, a socket, a process's open file), a name that cannot be resolved, two
+            // names of one file, and an old result that cannot be removed (removed: it would
+            // be read as this run's)
 };
 
 struct runfile {
@@ -167,10 +180,10 @@ inline constexpr std::array<runfile, idcount> files = {{
   {status,       "status file",            " of the run",
    namer::controlfile, &gcdata::tmodel::statfile,  nooption,             "",         when::always,    same, anything, failure::refused},
   {solution,     "solution file",          " of the run",
-   namer::controlfile, &gcdata::tmodel::solfile,   nooption,             "",         when::always,    same | written, fileordevice, failure::refused},
+   namer::controlfile, &gcdata::tmodel::solfile,   nooption,             "",         when::always,    same | written, solutionplace, failure::refused},
   // The files that pass between the link, BARON and the bridge.
   {input,        "BARON input file",       "",
-   namer::option,      nullptr,            optbaron::ixbarname,  "mybaron",  when::always,    same | length | freed | written, plainfile, failure::goeson},
+   namer::option,      nullptr,            optbaron::ixbarname,  "mybaron",  when::always,    same | length | freed | written, plainfile | afolder, failure::goeson},
   {map,          "map file",               " of the run",
    namer::link,        nullptr,            nooption,             bridgenames::mapbase, when::always, same | freed | written, plainfile, failure::refused},
   {tim,          "result file",            "",
@@ -230,7 +243,9 @@ inline constexpr std::array<runfile, idcount> files = {{
 // rows that an option names; the link's own files under a scratch name; a file that is freed
 // or removed is written; what may stand under a written file's name is nothing or a file
 // (with a character device at most: never a socket, a block device or a process's open file;
-// a folder only where the row's own path goes on); only a file that an option names and that
+// a folder only where the row's own path goes on), or for the solution file what its writer's
+// rule lets stand there (a named pipe opened only while a reader waits); only a file that an
+// option names and that
 // the run writes goes its own path on a failure; a file that is only read is not judged by
 // what stands there; a prefix's files go beside a file or into a folder, never onto a pipe, a
 // device or a socket.
@@ -243,6 +258,7 @@ constexpr bool rowfits(const runfile& f) {
   if ((f.rules & (freed | freedforcheck)) != 0 && f.base.empty()) return false;
   if ((f.rules & goesfirst) != 0 && (f.rules & written) == 0) return false;
   if (goeson && (!byoption || (f.rules & (written | numbered)) == 0)) return false;
+  if (f.file == solution) return f.mayhold == solutionplace && !goeson;
   if ((f.rules & written) != 0)
     return (f.mayhold & neverwritten) == 0 && (f.mayhold & plainfile) == plainfile &&
            (!holds(f.mayhold, kind::folder) || goeson);
@@ -334,9 +350,15 @@ void setscratchnames(optbaron::toptconvert& bo);
 [[nodiscard]] bool proved(const optbaron::toptconvert& bo);
 // The same proof of the quadratic check's files alone (freedforcheck), before the check runs.
 [[nodiscard]] bool provedforcheck();
-// freed or freedforcheck (moment): the names freed, each by freefile; a folder under a row's
-// name that goes its own way stays for its open to fail.
+// freed or freedforcheck (moment): the names freed, each by freefile; under a row's name that
+// goes its own way, what keeps its file from being made (cannotmake) stays for its open to fail.
 [[nodiscard]] bool freeown(rule moment, const optbaron::toptconvert* bo);
+// Why the run cannot make a row's file under its name, as the row's own open is to report it:
+// 0 when it can (where the old file goes first, after it went); else the system's error
+// number: a folder that stays there (EISDIR), a name that cannot be viewed, its folder missing
+// (ENOENT) or a file where a folder should be (ENOTDIR), a folder closed to the run (EACCES,
+// EPERM), a read-only file system (EROFS).
+[[nodiscard]] int cannotmake(id file, const optbaron::toptconvert* bo);
 // One file's name freed (gcutil::freescratch): false, logged, when what stands there stays.
 [[nodiscard]] bool freefile(id file, const optbaron::toptconvert* bo);
 // removed: by the run's one removal rule (q5utils::q5removeplainfile), so that a device (also

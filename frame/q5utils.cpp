@@ -244,7 +244,8 @@ int q5viewname(std::string_view path, nameview& view) {
   const std::string name = cstr(path);
   struct stat st {};
   if (::lstat(name.c_str(), &st) != 0) {
-    if (errno != ENOENT) return errno;
+    // Nothing under the name: none there yet, or something that is no folder on its path.
+    if (errno != ENOENT && errno != ENOTDIR) return errno;
     placed(name, view);
     return 0;
   }

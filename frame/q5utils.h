@@ -86,7 +86,8 @@ struct nameview {
 };
 // The view of a name: 0, or the system's error number when the name cannot be examined (a
 // loop of links on its way or under the name, more links than the system follows, a path the
-// system cannot follow, a folder that may not be searched).
+// system cannot follow, a folder that may not be searched). A name below something that is no
+// folder is a name of nothing, as one in a missing folder: nothing can stand there.
 [[nodiscard]] int q5viewname(std::string_view path, nameview& view);
 // True when two views are one file: one existing file (under any names, hard links, bind
 // mounts), or one name of nothing in one existing folder. Spelling never counts.

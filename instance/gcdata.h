@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "frame/q5rt.h"
+#include "frame/q5utils.h"
 #include "funclib/mathnew.h"
 #include "instance/ctvnl.h"
 #include "instance/ctvproc.h"
@@ -325,11 +326,22 @@ inline std::int32_t cppstylereform = 0;
 
 // Writes the solution file (solfile, in the layout of filetype) from the record: head
 // items, the row and column records when the model status calls for them, tail items.
-// A file that cannot be opened is reported in the log; nothing is written then. A write or
+// A file that cannot be opened, or a name under which solutionmaystand (below) lets nothing
+// be written, is reported in the log; nothing is written then. A write or
 // close that fails is reported in the log too: the incomplete file is removed (when it is a
 // regular file) and the process exit code becomes solutionlost, so that the modelling
 // system never reads a broken file as the run's answer.
 void gcwritesol();
 inline constexpr int solutionlost = 1;
+// What the solution file may be written to, by what stands under its name
+// (q5utils::q5viewname): nothing yet, a file, a character device (the null device, a terminal),
+// or a named pipe, opened only while a reader waits on it. Never a folder, a socket, a block
+// device, nor an open file of a process (/dev/fd/N or /dev/stdout leading to a file, whoever's
+// that is). The one rule of the proof before BARON (the solution file's row of the run's file
+// table, baron/runfiles.h) and of gcwritesol at the run's end.
+[[nodiscard]] constexpr bool solutionmaystand(q5utils::namekind kind) {
+  return kind == q5utils::namekind::none || kind == q5utils::namekind::file ||
+         kind == q5utils::namekind::chardevice || kind == q5utils::namekind::pipe;
+}
 
 }  // namespace gcdata

@@ -1,7 +1,6 @@
 // The solution file from the model record: head items, the row and column records when
 // the model status reports a solution, tail items.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -136,14 +135,33 @@ struct pipeprobe {
   ~pipeprobe() {
     if (fd >= 0) ::close(fd);
   }
-  // 0, or the system's error number when a pipe stands there without a reader (ENXIO).
+  // 0, or the system's error number (ENXIO: no reader).
   int take(const std::string& name) {
-    struct stat st {};
-    if (::stat(name.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return 0;
     fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     return fd < 0 ? errno : 0;
   }
 };
+
+// True when the solution file may be opened under its name, by the view of the name and the
+// rule of the proof before BARON (solutionmaystand); else why not, logged.
+bool mayopen(const std::string& name, pipeprobe& probe) {
+  q5utils::nameview view;
+  if (const int rc = q5utils::q5viewname(name, view); rc != 0) {
+    logrc(failedrewrite, name, rc);
+    return false;
+  }
+  if (!solutionmaystand(view.kind)) {
+    statlib::gclog(q5rt::concat(failedrewrite, name));
+    statlib::gclog(q5rt::concat("*** It is ", q5utils::kindwords(view.kind)));
+    return false;
+  }
+  if (view.kind != q5utils::namekind::pipe) return true;
+  if (const int rc = probe.take(name); rc != 0) {
+    logrc(failedrewrite, name, rc);
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -151,8 +169,7 @@ void gcwritesol() {
   const tmodel& m = mymodel;
   std::int32_t rc = 0;
   pipeprobe probe;
-  if (const int prc = probe.take(std::string(m.solfile.view())); prc != 0)
-    return logrc(failedrewrite, m.solfile, prc);
+  if (!mayopen(std::string(m.solfile.view()), probe)) return;
   gdutils::modfileptr h = gdutils::cwsol(rc, m.filetype, m.solfile);
   if (!h) return logrc(failedrewrite, m.solfile, rc);
   writehead(*h, m);

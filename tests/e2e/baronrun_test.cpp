@@ -649,8 +649,9 @@ TEST(BaronRun, EmptyRowUsesBaronsFirstVariable) {
 // run must make of it: a link (to a file, to nothing, to a folder) or a hard link goes and the
 // run goes on with its own new file, never writing through it; a folder, a pipe, or a link to a
 // pipe or a device (made outside the run's folder) stays and stops the run before BARON
-// (13/13) with a line that names the file and what stands there. A folder under the hessian
-// copy's name stays too, and the hessian step's own lines say so while the run goes on.
+// (13/13) with a line that names the file and what stands there. A folder under the input
+// file's or the hessian copy's name stays too, and the file's own step says so with the cause
+// ("Is a directory"): the input file's stops the run with 6/14, the hessian step's goes on.
 // Nothing outside the run's folder changes, and no run waits on a pipe.
 TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
   enum class plant { link, dangling, hardlink, folderlink, pipe, pipelink, folder, devicelink };
@@ -658,12 +659,14 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
     const char* file;
     const char* what;
     const char* ownline = nullptr;  // the line of its own step when a folder stands there
+    const char* ownpair = nullptr;  // and the status pair then
   };
-  const name names[] = {{"mybaron.scr", "BARON input file"},
-                        {"hessinst.scr", "hessian file", "*** Cannot open hessian file \""},
-                        {"bavemap.scr", "map file"},
-                        {"zolmqzlm.scr", "quadratic check's listing"},
-                        {"zolmqvrk.scr", "quadratic check's data file"}};
+  const name names[] = {
+      {"mybaron.scr", "BARON input file", "*** Could not write  \"", "1 6\n2 14"},
+      {"hessinst.scr", "hessian file", "*** Cannot open hessian file \"", "1 2\n2 7"},
+      {"bavemap.scr", "map file"},
+      {"zolmqzlm.scr", "quadratic check's listing"},
+      {"zolmqvrk.scr", "quadratic check's data file"}};
   struct row {
     plant what;
     const char* refusal;  // the line's reason; nullptr: a normal run
@@ -734,8 +737,8 @@ TEST(BaronRun, WhatStandsUnderTheRunsOwnNamesIsNeverWrittenThrough) {
       EXPECT_EQ(testutil::snapshot(outside.path().string()), before) << "nothing outside changed";
       const std::string log = testutil::read_file(dir.file("model.log"));
       if (r.what == plant::folder && n.ownline != nullptr) {
-        EXPECT_TRUE(has(log, n.ownline + planted + "\"\n")) << log;
-        EXPECT_EQ(solstatus(dir), "1 2\n2 7");
+        EXPECT_TRUE(has(log, n.ownline + planted + "\"\n*** RC=21 Is a directory\n")) << log;
+        EXPECT_EQ(solstatus(dir), n.ownpair);
         EXPECT_TRUE(fs::is_directory(fs::symlink_status(planted))) << "the folder stays";
       } else if (r.refusal == nullptr) {
         EXPECT_TRUE(has(log, "BARON stand-in: barstatus")) << log;

@@ -43,7 +43,7 @@ struct option {
   bool ownstop = false;
 };
 const option options[] = {
-    {"BarName", "BARON input file", true, false, false, "*** Could not write  \"%\"", false, true},
+    {"BarName", "BARON input file", true, false, false, "*** Could not write  \"%\"", true, true},
     {"TimName", "result file", true, false, false},
     {"ResName", "result file", true, false, false},
     {"SumName", "result file", true, true, false, "*** could not open file %", true},
@@ -263,20 +263,21 @@ void expectoutcome(const std::string& folder, const std::string& line,
 
 // The option's own path, with its line: BARON's answer kept, or stopped before BARON with
 // solver status 6 and model status 14.
-// rc: the start of the "*** RC=" line that follows the file's own line where the run stops.
+// rc: the start of the "*** RC=" line that follows the file's own line (empty: not looked at).
 void expectownstep(const std::string& folder, const std::string& line, bool stops,
                    const std::string& rc) {
   const std::string log = testutil::read_file(folder + "/model.log");
-  EXPECT_TRUE(has(log, line + "\n")) << log;
+  EXPECT_TRUE(has(log, line + "\n" + rc)) << log;
   EXPECT_FALSE(has(log, "*** Cannot use the ")) << "no refusal before BARON\n" << log;
   if (!stops) return expectoutcome(folder, "");
-  EXPECT_TRUE(has(log, rc)) << log;
   EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
   EXPECT_EQ(statuspair(folder), "1 6\n2 14");
 }
 
-void expectownpath(const std::string& folder, const option& o, const std::string& name) {
-  expectownstep(folder, withname(o.ownline, name), o.ownstop, "*** RC=2 ");
+void expectownpath(const std::string& folder, const option& o, stands s, const std::string& name) {
+  std::string rc;  // the cause that stops the input file
+  if (o.ownstop) rc = s == stands::folder ? "*** RC=21 Is a directory\n" : "*** RC=2 ";
+  expectownstep(folder, withname(o.ownline, name), o.ownstop, rc);
 }
 
 // Runs the link in the folder with descriptor 7 open on the user's file, as a shell would.
@@ -304,7 +305,7 @@ TEST_P(RunNames, WhatMayStandUnderTheName) {
   ASSERT_EQ(runwith7(folder, outside.file("user.txt")).exit_code, 0) << "no wait on a pipe";
   const auto [why, ownpath] = expected(o, s);
   if (ownpath) {
-    expectownpath(folder, o, name);
+    expectownpath(folder, o, s, name);
   } else {
     expectoutcome(folder, why.empty() ? ""
                                       : "*** Cannot use the " + std::string(o.noun) + ", " + why +
@@ -497,61 +498,92 @@ INSTANTIATE_TEST_SUITE_P(OneByOne, PerSolutionFiles, ::testing::ValuesIn(solrows
                          });
 
 // The solution file, which the run writes at its end, proved before BARON like the other
-// files the run writes: BARON runs only where the answer can be written.
-class SolutionFile : public ::testing::TestWithParam<stands> {};
+// files the run writes: BARON runs only where the answer can be written. What the proof
+// refuses there is never opened at the run's end either, and a named pipe is left to the end,
+// which writes it only while a reader waits.
+struct solutionrow {
+  const char* name;
+  stands s;
+  // readerwaits: a reader waits on the pipe; stdoutonusers: the name is /dev/stdout, which is
+  // appended to the user's file; linkto7: the name is a link to /dev/fd/7.
+  enum { plain, readerwaits, stdoutonusers, linkto7 } how = plain;
+  std::string why = {};  // the refusal before BARON; empty: BARON runs
+  std::string end = {};  // the line after "*** failed rewrite on solution: <name>"; empty: written
+};
 
-TEST_P(SolutionFile, ProvedBeforeBaron) {
-  const stands s = GetParam();
+void PrintTo(const solutionrow& r, std::ostream* out) { *out << r.name; }
+
+const solutionrow solutionrows[] = {
+    {"Nothing", stands::nothing},
+    {"File", stands::file},
+    {"LinkToFile", stands::linktofile},
+    {"MissingFolder", stands::missingfolder, solutionrow::plain, "its folder does not exist",
+     "*** RC=2 No such file or directory"},
+    {"Folder", stands::folder, solutionrow::plain, "a folder in its place", "*** It is a folder"},
+    {"Socket", stands::socket, solutionrow::plain, "a socket in its place", "*** It is a socket"},
+    {"BlockDevice", stands::blockdevice, solutionrow::plain, "a device in its place",
+     "*** It is a device"},
+    {"ProcessFile", stands::processfile, solutionrow::plain,
+     "an open file of a process in its place", "*** It is an open file of a process"},
+    {"ALinkToProcessFile", stands::processfile, solutionrow::linkto7,
+     "an open file of a process in its place", "*** It is an open file of a process"},
+    {"StandardOutputAppendedToAUsersFile", stands::processfile, solutionrow::stdoutonusers,
+     "an open file of a process in its place", "*** It is an open file of a process"},
+    // A pipe is the end's to judge: without a reader it is not opened, with one it gets the
+    // answer.
+    {"PipeWithoutAReader", stands::pipe, solutionrow::plain, "",
+     "*** RC=6 No such device or address"},
+    {"PipeWithAReaderWaiting", stands::pipe, solutionrow::readerwaits},
+};
+
+class SolutionFile : public ::testing::TestWithParam<solutionrow> {};
+
+TEST_P(SolutionFile, OneRuleBeforeBaronAndAtTheEnd) {
+  const solutionrow& r = GetParam();
   const testutil::tempdir outside, run;
-  if (const std::string why = plant(s, outside.path().string()); !why.empty()) GTEST_SKIP() << why;
-  const std::string folder = run.path().string();
-  const std::string name = nameunder(s, outside.path().string());
+  const std::string beside = outside.path().string(), folder = run.path().string();
+  if (const std::string why = plant(r.s, beside); !why.empty()) GTEST_SKIP() << why;
+  std::string name = r.how == solutionrow::stdoutonusers ? "/dev/stdout" : nameunder(r.s, beside);
+  if (r.how == solutionrow::linkto7) {
+    name = beside + "/thing";
+    fs::create_symlink("/dev/fd/7", name);
+  }
   barontest::modeldesc d = model("");
   d.solfile = name;
   barontest::writemodel(d, folder);
-  const std::string user = outside.file("user.txt");
+  const std::string user = outside.file("user.txt"), read = outside.file("read.txt");
   testutil::write_file(user, "the user's own\n");
-  ASSERT_EQ(runwith7(folder, user).exit_code, 0);
+  // Descriptor 7 and, for /dev/stdout, the standard output appended to the user's file; a
+  // reader on the pipe started first, and waited for.
+  const std::string reader = r.how == solutionrow::readerwaits ? "cat \"$2\" > \"$3\" & " : "";
+  const std::string out = r.how == solutionrow::stdoutonusers ? " >>\"$1\"" : "";
+  const testutil::run_result result = testutil::run_program_within(
+      60, "/bin/sh",
+      {"-c", reader + "exec 7>>\"$1\"; \"$0\" model.ctl" + out + "; rc=$?; wait; exit $rc",
+       testutil::baronlink_path(), user, name, read},
+      folder, testutil::standinenv());
+  ASSERT_EQ(result.exit_code, 0) << "no wait on a pipe";
   const std::string log = testutil::read_file(folder + "/model.log");
-  EXPECT_EQ(testutil::read_file(user), "the user's own\n");
-  std::string why;
-  switch (s) {
-    case stands::missingfolder:
-      why = "its folder does not exist";
-      break;
-    case stands::folder:
-      why = "a folder in its place";
-      break;
-    case stands::pipe:
-      why = "a named pipe on which the run would wait for ever";
-      break;
-    case stands::socket:
-      why = "a socket in its place";
-      break;
-    case stands::blockdevice:
-      why = "a device in its place";
-      break;
-    default:
-      break;
-  }
-  if (why.empty()) {
+  EXPECT_EQ(testutil::read_file(user), "the user's own\n") << "never written through";
+  if (r.why.empty()) {
     EXPECT_TRUE(has(log, "BARON stand-in: ")) << log;
-    EXPECT_EQ(testutil::read_file(name).substr(0, 8), "1 2\n2 7\n") << log;
+  } else {
+    EXPECT_TRUE(has(log, "*** Cannot use the solution file, " + r.why + ": \"" + name + "\"\n"))
+        << log;
+    EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
+  }
+  if (!r.end.empty()) {
+    EXPECT_TRUE(has(log, "*** failed rewrite on solution: " + name + "\n" + r.end + "\n")) << log;
     return;
   }
-  EXPECT_TRUE(has(log, "*** Cannot use the solution file, " + why + ": \"" + name + "\"\n")) << log;
-  EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
-  if (s == stands::pipe) {
-    EXPECT_TRUE(has(log, "*** failed rewrite on solution: " + name + "\n*** RC=6 ")) << log;
-  }
+  EXPECT_FALSE(has(log, "*** failed rewrite on solution")) << log;
+  const std::string written = testutil::read_file(r.how == solutionrow::readerwaits ? read : name);
+  EXPECT_EQ(written.substr(0, 8), "1 2\n2 7\n") << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SolutionFile,
-                         ::testing::Values(stands::nothing, stands::file, stands::missingfolder,
-                                           stands::folder, stands::pipe, stands::socket,
-                                           stands::blockdevice, stands::linktofile),
-                         [](const ::testing::TestParamInfo<stands>& info) {
-                           return std::string(nameof(info.param));
+INSTANTIATE_TEST_SUITE_P(Kinds, SolutionFile, ::testing::ValuesIn(solutionrows),
+                         [](const ::testing::TestParamInfo<solutionrow>& info) {
+                           return std::string(info.param.name);
                          });
 
 // Setups beyond one thing under one name: a uid without rights where a name points, a second
@@ -562,7 +594,8 @@ struct setup {
   const char* name;
   std::string options;  // "@" the run's folder, "%" the folder beside it
   std::string line;     // the refusal ("@" and "%" as above); empty: BARON runs
-  enum { plain, asnobody, bound, deep } how = plain;
+  // readonly: "%/ro", holding an earlier run's file old.scr, is mounted read-only for the run.
+  enum { plain, asnobody, bound, deep, readonly } how = plain;
   // The quadratic check runs first, on files of its own; on a model with a row that is not
   // quadratic it stops the run with its own lines, before any name is looked at.
   enum { none, quadratic, notquadratic } check = none;
@@ -571,6 +604,7 @@ struct setup {
   // "%" as above); BARON's answer kept, or with ownstop the run stopped with 6/14.
   std::string ownline = {};
   bool ownstop = false;
+  std::string ownrc = {};  // the "*** RC=" line after it, as it starts (empty: not looked at)
 };
 
 void PrintTo(const setup& u, std::ostream* out) { *out << u.name; }
@@ -595,13 +629,45 @@ const setup setups[] = {
     {"ANewFileInAStickyFolder", "TimName %/sticky/new.scr\n", "", setup::asnobody},
     // A file whose own step goes on in a folder the run may not write.
     {"ASummaryInAFolderTheRunMayNotWrite", "SumName %/locked/s.txt\n", "", setup::asnobody,
-     setup::none, 0, "*** could not open file %/locked/s.txt"},
+     setup::none, 0, "*** could not open file %/locked/s.txt", false,
+     "*** RC=13 Permission denied\n"},
     {"AHessianCopyInAFolderTheRunMayNotWrite", "HessInstName %/locked/h.scr\n", "", setup::asnobody,
      setup::none, 0, "*** Cannot open hessian file \"%/locked/h.scr\""},
     {"AHessianControlFileInAFolderTheRunMayNotWrite", "HessCtrlName %/locked/h.ctl\n", "",
      setup::asnobody, setup::none, 0, "*** Cannot open hessian control file \"%/locked/h.ctl\""},
     {"AnInputFileInAFolderTheRunMayNotWrite", "BarName %/locked/b.scr\n", "", setup::asnobody,
-     setup::none, 0, "*** Could not write  \"%/locked/b.scr\"", true},
+     setup::none, 0, "*** Could not write  \"%/locked/b.scr\"", true, "*** RC=13 "},
+    {"AnOldInputFileInAFolderTheRunMayNotWrite", "BarName %/locked/old.scr\n", "", setup::asnobody,
+     setup::none, 0, "*** Could not write  \"%/locked/old.scr\"", true,
+     "*** RC=13 Permission denied\n"},
+    // A file where a folder should be: the file's own step, as for a missing folder.
+    {"ASummaryBelowAFile", "SumName @/model.dct/s.txt\n", "", setup::plain, setup::none, 0,
+     "*** could not open file @/model.dct/s.txt", false, "*** RC=20 Not a directory\n"},
+    {"AnInputFileBelowAFile", "BarName @/model.dct/b.scr\n", "", setup::plain, setup::none, 0,
+     "*** Could not write  \"@/model.dct/b.scr\"", true, "*** RC=20 Not a directory\n"},
+    {"AHessianCopyBelowAFile", "HessInstName @/model.dct/h.scr\n", "", setup::plain, setup::none, 0,
+     "*** Cannot open hessian file \"@/model.dct/h.scr\"", false, "*** RC=20 Not a directory\n"},
+    {"AHessianControlFileBelowAFile", "HessCtrlName @/model.dct/h.ctl\n", "", setup::plain,
+     setup::none, 0, "*** Cannot open hessian control file \"@/model.dct/h.ctl\"", false,
+     "*** RC=20 Not a directory\n"},
+    // A read-only file system: the file's own step names it, an old file there or none.
+    {"AnOldInputFileOnAReadOnlyMount", "BarName %/ro/old.scr\n", "", setup::readonly, setup::none,
+     0, "*** Could not write  \"%/ro/old.scr\"", true, "*** RC=30 Read-only file system\n"},
+    {"AnInputFileOnAReadOnlyMount", "BarName %/ro/b.scr\n", "", setup::readonly, setup::none, 0,
+     "*** Could not write  \"%/ro/b.scr\"", true, "*** RC=30 Read-only file system\n"},
+    {"AnOldHessianCopyOnAReadOnlyMount", "HessInstName %/ro/old.scr\n", "", setup::readonly,
+     setup::none, 0, "*** Cannot open hessian file \"%/ro/old.scr\"", false,
+     "*** RC=30 Read-only file system\n"},
+    {"AnOldHessianControlFileOnAReadOnlyMount", "HessCtrlName %/ro/old.scr\n", "", setup::readonly,
+     setup::none, 0, "*** Cannot open hessian control file \"%/ro/old.scr\"", false,
+     "*** RC=30 Read-only file system\n"},
+    {"ASummaryOnAReadOnlyMount", "SumName %/ro/s.txt\n", "", setup::readonly, setup::none, 0,
+     "*** could not open file %/ro/s.txt", false, "*** RC=30 Read-only file system\n"},
+    // An old result that stays would be read as this run's.
+    {"AnOldSummaryOnAReadOnlyMount", "SumName %/ro/old.scr\n",
+     "*** Cannot use the result file, the run may not write there (Read-only file system): "
+     "\"%/ro/old.scr\"",
+     setup::readonly},
     {"TheMapThroughABindMount", "TimName %/alias/bavemap.scr\n",
      "*** Option TimName names the map file of the run: \"%/alias/bavemap.scr\"", setup::bound},
     {"TwoResultsThroughABindMount", "TimName @/t.txt\nResName %/alias/t.txt\n",
@@ -765,6 +831,10 @@ void makeplain(const setup& u, const std::string& run, const std::string& aside)
   }
 }
 
+// The folder "$0" mounted on itself read-only (in the shell's own mount namespace).
+constexpr const char* readonlymount =
+    "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\"";
+
 // What the setup needs made: empty, or why it cannot run here.
 std::string prepare(const setup& u, const std::string& run, const std::string& aside) {
   switch (u.how) {
@@ -775,8 +845,15 @@ std::string prepare(const setup& u, const std::string& run, const std::string& a
       fs::create_directory(aside + "/sticky");
       fs::permissions(aside + "/sticky", fs::perms::all | fs::perms::sticky_bit);
       testutil::write_file(aside + "/sticky/tim.scr", "another run's\n");
+      testutil::write_file(aside + "/locked/old.scr", "another run's\n");
       return {};
     }
+    case setup::readonly:
+      fs::create_directory(aside + "/ro");
+      testutil::write_file(aside + "/ro/old.scr", "the earlier run's\n");
+      return works("/usr/bin/unshare", {"-m", "/bin/sh", "-c", readonlymount, aside + "/ro"})
+                 ? ""
+                 : "no read-only bind mount here";
     case setup::bound:  // names of nothing yet: one by their folder, never by their spelling
       fs::remove(run + "/mybaron.scr");
       fs::remove(run + "/bavemap.scr");
@@ -799,6 +876,12 @@ testutil::run_result runas(const setup& u, const std::string& run, const std::st
   switch (u.how) {
     case setup::asnobody:
       return runasnobody(run);
+    case setup::readonly:
+      return testutil::run_program(
+          "/usr/bin/unshare",
+          {"-m", "/bin/sh", "-c", std::string(readonlymount) + " && exec \"$1\" model.ctl",
+           aside + "/ro", link},
+          run, testutil::standinenv());
     case setup::bound:
       return testutil::run_program(
           "/usr/bin/unshare",
@@ -844,7 +927,7 @@ TEST_P(RunSetups, NothingChangesAndNoAnswerIsLost) {
   if (u.ownline.empty()) {
     expectoutcome(folder, filled(u.line, folder, beside));
   } else {
-    expectownstep(folder, filled(u.ownline, folder, beside), u.ownstop, "*** RC=13 ");
+    expectownstep(folder, filled(u.ownline, folder, beside), u.ownstop, u.ownrc);
   }
   if (u.check == setup::notquadratic) {
     const std::string log = testutil::read_file(folder + "/model.log");

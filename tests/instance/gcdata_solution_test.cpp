@@ -1,6 +1,8 @@
 // The solution file: its records byte for byte in the text and binary layouts, the
 // readers of the same format, and whole files written from the model record.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -191,6 +193,18 @@ class WriteSol : public testing::Test {
     return testutil::read_file(dir.file("m.sol"));
   }
 
+  // The log of writing the solution file under the name.
+  std::string writelog(const std::string& name) {
+    gcdata::mymodel.solfile.assign_cut(name);
+    const std::string log = dir.file("run.log");
+    testutil::write_file(log, "");
+    EXPECT_EQ(statlib::gstatopen(2, 2, log), 0);
+    gcdata::gcwritesol();
+    statlib::gstatclose();
+    (void)statlib::gstatopen(0, 2, "");
+    return testutil::read_file(log);
+  }
+
   testutil::tempdir dir;
 };
 
@@ -370,6 +384,28 @@ TEST_F(WriteSol, BinaryLayoutWholeFile) {
   EXPECT_EQ(sol.substr(796), std::string("\x18\x03\0\0", 4));
 }
 
+// What the proof before BARON refuses under the solution file's name is never opened at the
+// end either: a folder, or a link to a process's open file (here descriptor fd on a file of
+// the user's), whatever ran before.
+TEST_F(WriteSol, WhatMayNotStandThereIsNeverOpened) {
+  testutil::write_file(dir.file("user.txt"), "the user's own\n");
+  const int fd = ::open(dir.file("user.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::filesystem::create_directory(dir.file("folder.sol"));
+  std::filesystem::create_symlink("/dev/fd/" + std::to_string(fd), dir.file("fd.sol"));
+  struct row {
+    const char* name;
+    const char* cause;
+  };
+  for (const row& r : {row{"folder.sol", "a folder"}, row{"fd.sol", "an open file of a process"}}) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(writelog(dir.file(r.name)), "*** failed rewrite on solution: " + dir.file(r.name) +
+                                              "\n*** It is " + r.cause + "\n");
+  }
+  ::close(fd);
+  EXPECT_EQ(testutil::read_file(dir.file("user.txt")), "the user's own\n");
+}
+
 TEST_F(WriteSol, FileThatCannotBeOpenedIsReportedInTheLog) {
   struct row {
     const char* name;
@@ -383,15 +419,8 @@ TEST_F(WriteSol, FileThatCannotBeOpenedIsReportedInTheLog) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.why);
-    gcdata::mymodel.solfile.assign_cut(dir.file(r.name));
     gcdata::mymodel.filetype = r.filetype;
-    const std::string log = dir.file("run.log");
-    testutil::write_file(log, "");
-    ASSERT_EQ(statlib::gstatopen(2, 2, log), 0);
-    gcdata::gcwritesol();
-    statlib::gstatclose();
-    (void)statlib::gstatopen(0, 2, "");
-    EXPECT_EQ(testutil::read_file(log),
+    EXPECT_EQ(writelog(dir.file(r.name)),
               "*** failed rewrite on solution: " + dir.file(r.name) + "\n" + r.rc);
     EXPECT_FALSE(std::filesystem::exists(dir.file(r.name)));
   }
