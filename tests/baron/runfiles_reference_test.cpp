@@ -50,12 +50,9 @@ constexpr rowkey rowkeys[] = {
 };
 
 // The columns, in the page's order; the last three each say what one kind there does.
-const std::vector<std::string> columns = {"name",
-                                          "may stand there",
-                                          "its folder missing, or closed to the run",
-                                          "a folder there",
-                                          "a named pipe there",
-                                          "a device there"};
+const std::vector<std::string> columns = {
+    "name",           "may stand there",    "its folder missing, or closed to the run",
+    "a folder there", "a named pipe there", "a device there"};
 constexpr kind kindcolumns[] = {kind::folder, kind::pipe, kind::chardevice};
 constexpr std::string_view stops = "stops before BARON";
 
@@ -138,8 +135,8 @@ TEST(RunFilesReference, TheTableSaysWhatTheCodeDoes) {
   // Every file a user names has its one row: every file that an option names, and the
   // control file's lines that the run writes (the log, the status file, the solution file).
   for (const runfiles::runfile& f : runfiles::files) {
-    const bool written = f.file == runfiles::logfile || f.file == runfiles::status ||
-                         f.file == runfiles::solution;
+    const bool written =
+        f.file == runfiles::logfile || f.file == runfiles::status || f.file == runfiles::solution;
     EXPECT_EQ(seen[f.file], f.namedby == runfiles::namer::option || written ? 1 : 0) << f.noun;
   }
 }
