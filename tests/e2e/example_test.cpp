@@ -108,13 +108,13 @@ TEST(Example, TheInstalledLinkRunsThroughItsStartScript) {
   EXPECT_EQ(installed, (std::set<std::string>{"bin/baronlink", "bin/startbaronlink",
                                               "lib/libkorvasteps64.so"}));
   EXPECT_LT(fs::file_size(prefix.file("bin/baronlink")), fs::file_size(testutil::baronlink_path()));
-  // The README shows the script's code, the lines after its comment.
+  // The reference shows the script's code, the lines after its comment.
   std::istringstream script(testutil::read_file(prefix.file("bin/startbaronlink")));
   std::string code;
   for (std::string line; std::getline(script, line);) {
     if (!line.starts_with("#")) code += line + "\n";
   }
-  EXPECT_EQ(code, testutil::readmeblock("start script"));
+  EXPECT_EQ(code, testutil::docblock("docs/reference.md", "start script"));
 
   // A system folder that holds the stand-in libraries, as a Zolm system folder holds Zolm's,
   // and the script as an administrator links it into a folder of programs.

@@ -133,12 +133,12 @@ TEST_F(Caps, LineErrorsAndTheDefaultsSection) {
   EXPECT_EQ(table->solvers.getrec(2).filetype, 15);  // B replaced in place
 }
 
-// The README's capabilities-file entry and its default line, placed as the README says
-// into a file with solvers and a DEFAULTS section of its own: the entry before the file's
-// DEFAULTS line, the default line into that section. The file reads cleanly with BARON
-// registered, as the default of the README's model type.
+// The README's capabilities-file entry (what its block writes) and its default line, placed
+// as the README says into a file with solvers and a DEFAULTS section of its own: the entry
+// before the file's DEFAULTS line, the default line into that section. The file reads cleanly
+// with BARON registered, as the default of the README's model type.
 TEST_F(Caps, TheReadmesEntryPlacedAsTheReadmeSays) {
-  const std::string entry = testutil::readmeblock("capabilities entry");
+  const std::string entry = testutil::heredoc(testutil::readmeblock("capabilities entry"));
   const std::string defaults = testutil::readmeblock("capabilities defaults");
   ASSERT_NE(entry.find("\nBARON "), std::string::npos) << entry;
   ASSERT_EQ(defaults, "MINLP BARON\n");

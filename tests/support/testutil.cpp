@@ -132,19 +132,44 @@ void set_line(std::string& text, int n, std::string_view line) {
   text.replace(at, text.find('\n', at) - at, line);
 }
 
-std::string readmeblock(std::string_view name) {
-  std::istringstream in(read_file(source_dir() + "/README.md"));
+std::string docpart(std::string_view file, std::string_view name) {
+  std::istringstream in(read_file(source_dir() + "/" + std::string(file)));
   const std::string begin = "<!-- " + std::string(name) + " begin";
   const std::string end = "<!-- " + std::string(name) + " end -->";
-  std::string block;
+  std::string part;
   bool inside = false;
   for (std::string line; std::getline(in, line);) {
     if (line.starts_with(begin)) {
       inside = true;
     } else if (inside && line == end) {
-      return block;
-    } else if (inside && line.starts_with("    ")) {
-      block += line.substr(4) + "\n";
+      return part;
+    } else if (inside) {
+      part += line + "\n";
+    }
+  }
+  return {};
+}
+
+std::string docblock(std::string_view file, std::string_view name) {
+  std::istringstream in(docpart(file, name));
+  std::string block;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("    ")) block += line.substr(4) + "\n";
+  }
+  return block;
+}
+
+std::string heredoc(std::string_view block) {
+  std::istringstream in{std::string(block)};
+  std::string text;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!inside) {
+      inside = line.ends_with("<<EOF");
+    } else if (line == "EOF") {
+      return text;
+    } else {
+      text += line + "\n";
     }
   }
   return {};

@@ -38,10 +38,18 @@ void write_file(const std::string& path, const std::string& bytes);
 // Line n (1-based) of a text set to line; the text holds at least n lines.
 void set_line(std::string& text, int n, std::string_view line);
 
-// The code block of README.md between the lines "<!-- <name> begin..." and
-// "<!-- <name> end -->": its lines without their four-blank indent, each ending in a line
-// end, blank lines dropped. Empty when README.md holds no such block.
-std::string readmeblock(std::string_view name);
+// The lines of a document of the source tree (file: "README.md", "docs/reference.md")
+// between the lines "<!-- <name> begin..." and "<!-- <name> end -->", each ending in a line
+// end. Empty when the document holds no such part.
+std::string docpart(std::string_view file, std::string_view name);
+// The code block of such a part: its indented lines without their four-blank indent, each
+// ending in a line end, blank lines dropped.
+std::string docblock(std::string_view file, std::string_view name);
+// The code block of README.md of that name.
+inline std::string readmeblock(std::string_view name) { return docblock("README.md", name); }
+// The text a shell block writes through its here-document: the lines between the first line
+// that ends in "<<EOF" and the line "EOF". Empty when the block holds none.
+std::string heredoc(std::string_view block);
 
 // Result of a child process run: exit code (or -signal), its standard output and its own
 // peak resident set in KiB (the child starts from a small process, tests/support/peakrun.c,
