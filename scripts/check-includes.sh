@@ -4,8 +4,8 @@
 #   bash scripts/check-includes.sh [top folder]
 #
 # 1. Direction: a folder includes only from folders before it in the subsystem order, apart
-#    from the few arrows the layout itself makes (listed in the README's layout section and
-#    below).
+#    from the few arrows the layout itself makes (listed in docs/reference.md's "Layout"
+#    section and below).
 # 2. Loops: no unit includes, directly or through others in any folders, one that includes
 #    it back. A unit is header and source together; the files of one name up to its first
 #    "_" are one unit (zlmconf.h, zlmconf.cpp, zlmconf_lib.cpp), except in the folders

@@ -30,9 +30,9 @@ else
     run_suite build-sanitize -DBL_SANITIZE=ON
 fi
 # The fuzz targets build with the distribution's clang (built only: the corpora replay above
-# as ordinary tests). Configured as the README's fuzz build, unoptimised (build type None:
-# no type's flags, in place of the optimised default): clang's warnings do not depend on the
-# optimisation, and the build is much quicker.
+# as ordinary tests). Configured as the fuzz build of docs/reference.md ("Build options"),
+# unoptimised (build type None: no type's flags, in place of the optimised default): clang's
+# warnings do not depend on the optimisation, and the build is much quicker.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=None -DBL_WERROR=ON \
   -DBL_FUZZ=ON
 cmake --build build-fuzz -j "$jobs" --target bl_fuzz

@@ -7,7 +7,8 @@
 // header with prefix "//  " and, for every row with instruction code, the statement
 // "e<row>: " <text> ";" (tree, all five rewrites, folding, style N, default 2) through the
 // line writer at width 79, indent 3. Style N is one of the algebraic text's syntaxes 0 to
-// 14: 2 BARON's input file, 0 the dump file, the others further output syntaxes (README).
+// 14: 2 BARON's input file, 0 the dump file, the others further output syntaxes
+// (docs/reference.md, "Tools").
 // Tree messages go to standard output. Exit code 0; 1 for a bad command line (a style that
 // is not a number 0 to 14 is named) or a control file or model that cannot be loaded.
 #include <charconv>
