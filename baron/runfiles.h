@@ -245,10 +245,9 @@ inline constexpr std::array<runfile, idcount> files = {{
 // (with a character device at most: never a socket, a block device or a process's open file;
 // a folder only where the row's own path goes on), or for the solution file what its writer's
 // rule lets stand there (a named pipe opened only while a reader waits); only a file that an
-// option names and that
-// the run writes goes its own path on a failure; a file that is only read is not judged by
-// what stands there; a prefix's files go beside a file or into a folder, never onto a pipe, a
-// device or a socket.
+// option names and that the run writes goes its own path on a failure; a file that is only
+// read is not judged by what stands there; a prefix's files go beside a file or into a folder,
+// never onto a pipe, a device or a socket.
 constexpr bool rowfits(const runfile& f) {
   constexpr std::uint16_t neverwritten =
       kinds({kind::pipe, kind::blockdevice, kind::socket, kind::processfile});
