@@ -343,6 +343,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, RunNames,
 // logs the line for that file while the other solutions are written. A prefix of a length
 // given ("<outside>/pp...p") shows names the data-exchange library cannot take whole: each
 // such file, the first one included, gets its line, BARON's answer kept; no name is ever cut.
+// A library that fails once file k is made (librarysays) leaves no empty file behind.
 struct solrow {
   const char* name;
   int k;
@@ -361,6 +362,7 @@ struct solrow {
   } what;
   std::string line = {};  // the refusal before BARON ("%" the name of file k); empty: BARON runs
   std::size_t prefixlength = 0;  // 0: "<outside>/p"
+  const char* librarysays = "";  // fault injection of the data-exchange library
 };
 
 void PrintTo(const solrow& r, std::ostream* out) { *out << r.name; }
@@ -386,6 +388,8 @@ const solrow solrows[] = {
     {"APrefixOf251", 1, solrow::nothing, "", 251},
     {"APrefixOf259", 1, solrow::nothing, "", 259},  // more than the option holds
     {"APrefixOf250WithTenSolutions", 10, solrow::nothing, "", 250},
+    // The library fails after the file was made: every file gets its line, none stays.
+    {"TheLibraryCannotCreate", 1, solrow::nothing, "", 0, "ZLMVRK_FAIL_CREATE=1"},
 };
 
 class PerSolutionFiles : public ::testing::TestWithParam<solrow> {};
@@ -451,6 +455,7 @@ TEST_P(PerSolutionFiles, NeverWaitNorWriteThrough) {
   const snapshot before = withoutrunoutput(folder), besidebefore = testutil::snapshot(beside);
   std::vector<std::string> env = testutil::standinenv();
   env.push_back("BARON_STANDIN_SCENARIO=" + folder + "/scenario.txt");
+  if (*r.librarysays != '\0') env.emplace_back(r.librarysays);
   ASSERT_EQ(runwith7(folder, user, env).exit_code, 0) << "no wait on a pipe";
   const std::string log = testutil::read_file(folder + "/model.log");
   EXPECT_EQ(testutil::read_file(user), "the user's own\n") << "never written through";
@@ -461,11 +466,11 @@ TEST_P(PerSolutionFiles, NeverWaitNorWriteThrough) {
     return;
   }
   expectoutcome(folder, "", "1 1\n2 1");
-  // File j gets its line where its name is longer than the library takes, or where file k's
-  // name holds what the run does not write through (a link to a file of the user's goes, and
-  // the file is the run's).
+  // File j gets its line where the library fails, where its name is longer than the library
+  // takes, or where file k's name holds what the run does not write through (a link to a
+  // file of the user's goes, and the file is the run's).
   const auto refused = [&](int j) {
-    return numbered(j).size() > 255 ||
+    return *r.librarysays != '\0' || numbered(j).size() > 255 ||
            (j == r.k && r.what != solrow::nothing && r.what != solrow::linktousers);
   };
   // Beside, the files written and nothing else: no file under a name cut or spelled otherwise.
