@@ -151,30 +151,10 @@ class resreader {
     lines_.copyhead(16);
     statlib::gcstat("");
     state.haveduals = false;
-    const bool listed = decided() == resoutcome::solutionread;
-    std::string_view line;
-    while (true) {
-      if (!lines_.next(line)) return notextracted();
-      const std::string_view trimmed = q5rt::trim(line);
-      if (line.starts_with(bestlabel)) {
-        if (!block(line)) return notextracted();
-        break;
-      }
-      if (trimmed.starts_with("(I)IS contains") || trimmed.starts_with("IIS contains")) {
-        if (!iis(trimmed)) return notextracted();
-        break;
-      }
-      if (listed && trimmed.starts_with("*** ")) {
-        if (!list()) return notextracted();
-        break;
-      }
-    }
     // What was read stands only when the file could be read as far as it was needed.
-    if (f_.broken()) return notextracted();
+    if (!answer() || f_.broken()) return finish(false);
     bestofseveral();
-    dict_.reset();
-    result_.outcome = decided();
-    return result_;
+    return finish(true);
   }
 
   // The outcome that BARON's codes give a file read to its answer: the model statuses whose
@@ -187,29 +167,57 @@ class resreader {
     return in_.nodeopt < -2 ? resoutcome::nosolution : resoutcome::solutionread;
   }
 
-  // The pair reported after the reading gives what was read as the model's point: the gap
-  // report's pair after a solution read, else the pair that the status mapping has set,
-  // where its model status is one whose solution file carries the levels (BARON's own
-  // candidate for a point it could not prove). Otherwise the codes have decided the answer
-  // (no solution, or an error) whatever the file holds.
-  [[nodiscard]] bool answers() const {
-    return decided() == resoutcome::solutionread ||
+  // The pair reported after a reading that reached outcome gives what was read as the
+  // model's point: the gap report's pair after a solution read, else the pair that the status
+  // mapping has set, where its model status is one whose solution file carries the levels
+  // (BARON's own candidate for a point it could not prove). Otherwise the codes have decided
+  // the answer (no solution, or an error) whatever the file holds.
+  [[nodiscard]] bool reportspoint(resoutcome outcome) const {
+    return outcome == resoutcome::solutionread ||
            gdutils::recordswritten(static_cast<std::int32_t>(m_.modelstat));
   }
+  // The same of a file read to its answer.
+  [[nodiscard]] bool answers() const { return reportspoint(decided()); }
 
   // The best-solution block's objective line gives the eliminated objective variable.
   [[nodiscard]] bool objectivetaken() const { return state.objreform > 0 && validcol(m_.objvar); }
 
  private:
-  resresult notextracted() {
+  // Scans the file for its answer and reads it: false when none could be read (the file
+  // ends first, or the answer is refused).
+  bool answer() {
+    const bool listed = decided() == resoutcome::solutionread;
+    std::string_view line;
+    while (lines_.next(line)) {
+      const std::string_view trimmed = q5rt::trim(line);
+      if (line.starts_with(bestlabel)) return block(line);
+      if (trimmed.starts_with("(I)IS contains") || trimmed.starts_with("IIS contains"))
+        return iis(trimmed);
+      if (listed && trimmed.starts_with("*** ")) return list();
+    }
+    return false;
+  }
+
+  // The reading's end: the outcome that BARON's codes decide where an answer was read
+  // (extracted), else stop with the line that none could be. No point is ever made of the
+  // record's presets: where the pair that follows reports a point (see reportspoint) and the
+  // file gave none (no answer, an IIS report alone, a file that ends or breaks first), the run
+  // has no answer, as with a block that is not whole.
+  resresult finish(bool extracted) {
     dict_.reset();
-    if (f_.broken()) {
+    // A break after the answer leaves it standing (see bestofseveral).
+    const bool broken = !extracted && f_.broken();
+    if (broken) couldnotread(path_, f_);
+    result_.outcome = extracted ? decided() : resoutcome::stop;
+    const bool nopoint = result_.solutions == 0 && reportspoint(result_.outcome);
+    if (broken || nopoint) {
       gcdata::gcsetstatus(zlmspecs::solvestatus::solverfailure,
                           zlmspecs::modelstatus::errorunknown);
-      couldnotread(path_, f_);
     }
-    gclogstat(q5rt::concat("*** Could not extract solution on ", path_, " file"));
-    result_.outcome = resoutcome::stop;
+    if (!extracted || nopoint) {
+      gclogstat(q5rt::concat("*** Could not extract solution on ", path_, " file"));
+      result_.outcome = resoutcome::stop;
+    }
     return result_;
   }
 

@@ -182,18 +182,6 @@ void lognotwhole(const toptconvert& bo, const runfile& f, std::string_view name,
   log(text);
 }
 
-// The prefix's first file can be made under its whole name; a later file whose name cannot
-// gets its line where it would be made, the solutions before it written.
-bool prefixfirstwhole(const toptconvert& bo) {
-  const runfile& f = files[solutions];
-  const std::string prefix = path(f.file, &bo);
-  if (!inrun(f, &bo) || prefix.empty()) return true;
-  const std::string first = solutionfile(prefix, 1);
-  if (carriedwhole(first)) return true;
-  lognotwhole(bo, f, first, solutionfilemost, "a data-exchange file's name");
-  return false;
-}
-
 }  // namespace
 
 // An empty name would send the link's writing to its standard output and give BARON no file;
@@ -211,7 +199,7 @@ bool optionnameswhole(const toptconvert& bo) {
       return false;
     }
   }
-  return prefixfirstwhole(bo);
+  return true;
 }
 
 namespace {

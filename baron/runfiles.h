@@ -329,8 +329,8 @@ void setscratchnames(optbaron::toptconvert& bo);
 // Every scratch name fits a short string with the scratch folder; false (logged, naming the
 // longest) when the folder leaves no room.
 [[nodiscard]] bool scratchnamesfit();
-// length: each file-name option names a file, whole; and a prefix's first file has a name
-// that the data-exchange library is given whole (an empty prefix names no file).
+// length: each file-name option names a file, whole. A prefix's files are judged where each is
+// made: one whose name the data-exchange library is not given whole gets that file's line.
 [[nodiscard]] bool optionnameswhole(const optbaron::toptconvert& bo);
 // same. A prefix's files (<prefix><k>.vrk, every k whose name is carried whole) count as its
 // names: each file under such a name (or a name of nothing that another row gives in the

@@ -988,6 +988,72 @@ TEST(BaronResults, OutcomeOfTheTimLineStandsWhateverTheBlockHolds) {
   }
 }
 
+// A res file that gives no point: no answer wherever the pair that follows the reading
+// would report one (BARON's candidate after numerical difficulties; the gap report's pair
+// after an IIS report alone under an optimal model status), never a point made of the levels
+// preset before the reading. Elsewhere the pair that stands is kept: an optimal model status
+// whose file ends without an answer (13/13), BARON's codes without a candidate, nodeopt -3,
+// and an IIS report under an infeasible model status. The levels preset are 88888: no record
+// of them may reach the solution file.
+TEST(BaronResults, NoPointIsNoAnswer) {
+  modeldesc d = examplemodel();
+  d.dictionary = dictionary;  // the IIS report names rows and columns
+  const std::string solution = "solution 0.5 0.5 1.5 0.5\n";
+  const std::string nofeasible = resultrun(d, solution + "form nosolution\n").file("res.scr");
+  const std::size_t end = nofeasible.find("\nNo feasible solution was found.\n");
+  ASSERT_NE(end, std::string::npos) << nofeasible;
+  const std::string preamble = nofeasible.substr(0, end);
+  struct shape {
+    std::string res;
+    bool iis;  // an IIS report alone: the reading reaches the outcome of BARON's codes
+    const char* why;
+  };
+  const std::vector<shape> shapes = {
+      {preamble, false, "the preamble alone"},
+      {nofeasible, false, "no feasible solution was found"},
+      {"", false, "an empty file"},
+      {preamble.substr(0, preamble.size() / 2), false, "a file that ends inside the preamble"},
+      {preamble + "\nIIS contains 1 rows and 1 variables\ne1 Upper\nx1 Lower\n", true,
+       "an IIS report alone"},
+  };
+  struct codes {
+    std::string scenario;
+    std::string status;     // of a file without an answer
+    std::string iisstatus;  // of an IIS report alone
+    const char* why;
+  };
+  const std::vector<codes> rows = {
+      {"barstatus 5\nmodelstatus 6\nnodeopt 1\n", "10/12", "10/12",
+       "numerical difficulties: the candidate 1/7 reports a point"},
+      {"barstatus 5\nmodelstatus 6\nnodeopt -3\n", "10/12", "10/12",
+       "the candidate, whatever nodeopt says"},
+      {"modelstatus 1\nnodeopt 1\n", "13/13", "10/12",
+       "optimal: a file that ends unread keeps 13/13; after an IIS report the gap report's pair"},
+      {"modelstatus 4\nnodeopt 1\n", "13/13", "10/12", "intermediate feasible, as optimal"},
+      {"modelstatus 1\nnodeopt -3\n", "3/14", "3/14", "optimal, no solution found"},
+      {"barstatus 1\nmodelstatus 6\nnodeopt 1\n", "1/13", "1/13",
+       "no feasible solution, no candidate: no records"},
+      {"modelstatus 2\nnodeopt 1\n", "1/19", "1/19", "infeasible: the IIS report is its answer"},
+  };
+  const std::string notextracted = "*** Could not extract solution on @DIR@/res.scr file";
+  for (const codes& c : rows) {
+    SCOPED_TRACE(c.why);
+    for (const shape& s : shapes) {
+      SCOPED_TRACE(s.why);
+      const resultrun run = withfile(d, solution + c.scenario, "res", s.res);
+      const std::string& status = s.iis ? c.iisstatus : c.status;
+      run.expectoutcome(status, {});
+      EXPECT_EQ(run.sol.head.at(5), "2E300");
+      // The line that no answer could be read, wherever the file gave none to read.
+      if (!s.iis || status == "10/12") {
+        run.expectlines(run.log, {notextracted});
+      } else {
+        run.expectnoline(run.log, "*** Could not extract");
+      }
+    }
+  }
+}
+
 TEST(BaronResults, ValuesInBaronsNumberForms) {
   struct row {
     std::string scenario;
@@ -1150,15 +1216,13 @@ TEST(BaronResults, RowLevelsAndEvaluationErrors) {
   }
 }
 
-// An answer whose reading stops before the rows are evaluated still carries solution
-// records (barstatus 5 with modelstatus 6 is 1/7; a list is not read for modelstatus 6):
-// the rows' levels are 0, never the contents of memory that nobody wrote.
+// A reading that stops before any point is read evaluates no row: barstatus 5 with
+// modelstatus 6 would report BARON's candidate (1/7), but a list is not read for modelstatus
+// 6, so there is no answer (10/12) and no record, neither of the rows' levels nor of the
+// columns' presets.
 TEST(BaronResults, RowsNotEvaluatedHaveLevelZero) {
   const resultrun run(examplemodel(), "form list\nsolution 2 3 4 2\nbarstatus 5\nmodelstatus 6\n");
-  ASSERT_EQ(run.sol.status(), "1/7");
-  run.expectlines(run.log, {"*** Could not extract solution on @DIR@/res.scr file"});
-  EXPECT_EQ(run.record(1), "0 0 3 0");
-  EXPECT_EQ(run.record(2), "0 0 3 0");
+  run.expectoutcome("10/12", {"*** Could not extract solution on @DIR@/res.scr file"});
 }
 
 // Levels within the double range whose row level lies beyond it (x1 * x2 and x3 - x1 of the

@@ -341,8 +341,9 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, RunNames,
 // run's own file there is refused before BARON, as every clash of names; anything else the run
 // meets when it makes file k, whichever k: it never waits, never writes through a link, and
 // logs the line for that file while the other solutions are written. A prefix of a length
-// given ("<outside>/pp...p") shows names the data-exchange library cannot take whole: the
-// first file's refuses the run, a later one's is that file's line; no name is ever cut.
+// given ("<outside>/pp...p") shows names the data-exchange library cannot take whole: each
+// such file, the first one included, gets its line, BARON's answer kept; no name is ever cut.
+// A library that fails once file k is made (librarysays) leaves no empty file behind.
 struct solrow {
   const char* name;
   int k;
@@ -361,13 +362,10 @@ struct solrow {
   } what;
   std::string line = {};  // the refusal before BARON ("%" the name of file k); empty: BARON runs
   std::size_t prefixlength = 0;  // 0: "<outside>/p"
+  const char* librarysays = "";  // fault injection of the data-exchange library
 };
 
 void PrintTo(const solrow& r, std::ostream* out) { *out << r.name; }
-
-const std::string nowhole =
-    "*** Option SolPrefix names a file of 256 characters or more, more "
-    "than a data-exchange file's name holds (at most 255): \"%\"";
 
 const solrow solrows[] = {
     {"APipeUnderFile1", 1, solrow::pipe},
@@ -385,11 +383,13 @@ const solrow solrows[] = {
     {"TheStatusFileAsFile2", 2, solrow::status,
      "*** Option SolPrefix names the status file of the run: \"%\""},
     {"TheLogAsFile3", 3, solrow::log, "*** Option SolPrefix names the log file of the run: \"%\""},
-    // Names of 255 characters and more: the library takes a short string.
-    {"APrefixOf255NamingAUsersFile", 1, solrow::usersprefix, nowhole, 255},
-    {"APrefixOf251", 1, solrow::nothing, nowhole, 251},
-    {"APrefixOf259", 1, solrow::nothing, nowhole, 259},  // more than the option holds
+    // Names of 256 characters and more: the library takes a short string.
+    {"APrefixOf255NamingAUsersFile", 1, solrow::usersprefix, "", 255},
+    {"APrefixOf251", 1, solrow::nothing, "", 251},
+    {"APrefixOf259", 1, solrow::nothing, "", 259},  // more than the option holds
     {"APrefixOf250WithTenSolutions", 10, solrow::nothing, "", 250},
+    // The library fails after the file was made: every file gets its line, none stays.
+    {"TheLibraryCannotCreate", 1, solrow::nothing, "", 0, "ZLMVRK_FAIL_CREATE=1"},
 };
 
 class PerSolutionFiles : public ::testing::TestWithParam<solrow> {};
@@ -455,6 +455,7 @@ TEST_P(PerSolutionFiles, NeverWaitNorWriteThrough) {
   const snapshot before = withoutrunoutput(folder), besidebefore = testutil::snapshot(beside);
   std::vector<std::string> env = testutil::standinenv();
   env.push_back("BARON_STANDIN_SCENARIO=" + folder + "/scenario.txt");
+  if (*r.librarysays != '\0') env.emplace_back(r.librarysays);
   ASSERT_EQ(runwith7(folder, user, env).exit_code, 0) << "no wait on a pipe";
   const std::string log = testutil::read_file(folder + "/model.log");
   EXPECT_EQ(testutil::read_file(user), "the user's own\n") << "never written through";
@@ -465,28 +466,38 @@ TEST_P(PerSolutionFiles, NeverWaitNorWriteThrough) {
     return;
   }
   expectoutcome(folder, "", "1 1\n2 1");
+  // File j gets its line where the library fails, where its name is longer than the library
+  // takes, or where file k's name holds what the run does not write through (a link to a
+  // file of the user's goes, and the file is the run's).
+  const auto refused = [&](int j) {
+    return *r.librarysays != '\0' || numbered(j).size() > 255 ||
+           (j == r.k && r.what != solrow::nothing && r.what != solrow::linktousers);
+  };
   // Beside, the files written and nothing else: no file under a name cut or spelled otherwise.
   std::set<std::string> made;
   for (const auto& [name, what] : besidebefore) made.insert(name);
+  std::size_t refusals = 0;
   for (int j = 1; j <= solutions; ++j) {
-    if (j == r.k) continue;
-    EXPECT_TRUE(has(log, logged("--- Writing solution to " + numbered(j)) + "\n")) << log;
-    made.insert(numbered(j));
-  }
-  if (r.what == solrow::linktousers) {
-    EXPECT_TRUE(has(log, "--- Writing solution to " + file + "\n")) << log;
-    EXPECT_FALSE(fs::is_symlink(file)) << "the link went, the file is the run's";
-  } else {
-    EXPECT_TRUE(has(log, logged("*** Cannot write to Baron Solution to " + file) + "\n")) << log;
+    const std::string name = numbered(j);
+    if (!refused(j)) {
+      EXPECT_TRUE(has(log, logged("--- Writing solution to " + name) + "\n")) << log;
+      made.insert(name);
+      continue;
+    }
+    ++refusals;
+    EXPECT_TRUE(has(log, logged("*** Cannot write to Baron Solution to " + name) + "\n")) << log;
     if (r.prefixlength == 0) {
-      EXPECT_FALSE(has(log, "--- Writing solution to " + file + "\n")) << log;
+      EXPECT_FALSE(has(log, "--- Writing solution to " + name + "\n")) << log;
     }
   }
-  std::size_t cannot = 0;  // one file has the line: the one under which something stands
+  if (r.what == solrow::linktousers) {
+    EXPECT_FALSE(fs::is_symlink(file)) << "the link went, the file is the run's";
+  }
+  std::size_t cannot = 0;
   for (std::size_t at = 0; (at = log.find("*** Cannot write to Baron Solution", at)) != log.npos;
        ++at)
     ++cannot;
-  EXPECT_EQ(cannot, r.what == solrow::linktousers ? 0u : 1u) << log;
+  EXPECT_EQ(cannot, refusals) << log;
   std::set<std::string> after;
   for (const auto& [name, what] : testutil::snapshot(beside)) after.insert(name);
   EXPECT_EQ(after, made);
