@@ -149,39 +149,53 @@ TEST(BridgeRun, EveryColumnCarriesTheLocalSolversLevel) {
   }
 }
 
-// BARON checks a local solver's point against the model: a point that breaks a row, or
-// gives an integer variable a fraction, is never the answer. The log says what it breaks and
-// BARON's own search answers, which finds no point that keeps e2: no solution.
-TEST(BridgeRun, ALocalPointThatBreaksTheModelIsNotTaken) {
+// BARON checks a local solver's point against the model and takes it only where it keeps
+// every row and integrality; otherwise the log says what it breaks and BARON's own search
+// answers, which finds no point that keeps e2: no solution. The point of a continuous model
+// that keeps the rows is Locally Optimal.
+TEST(BridgeRun, ALocalPointIsTakenOnlyWhereItKeepsTheModel) {
   struct row {
     std::function<void(modeldesc&)> change;
-    std::string breaks;
+    int number;          // the solver BARON asks for
+    std::string breaks;  // empty: the point is taken
+    std::string head;    // solver and model status
     const char* why;
   };
   const row rows[] = {
-      {[](modeldesc& d) { d.cols[2].level = 0.25; }, "equation e2",
+      {[](modeldesc& d) {
+         d.modeltype = ctvproc::proc_nlp;
+         d.cols[1].type = d.cols[3].type = 0;
+       },
+       100, "", "1 1\n2 2", "all continuous: the point keeps both rows"},
+      {[](modeldesc& d) { d.cols[2].level = 0.25; }, 101, "equation e2", "1 1\n2 14",
        "x3 starts at 0.25: x3 - x1 - 2 i2 is -8.25, not 0"},
-      {[](modeldesc& d) { d.rows[0].rhs = 8; }, "equation e1",
+      {[](modeldesc& d) { d.rows[0].rhs = 8; }, 101, "equation e1", "1 1\n2 14",
        "e1 asks for 8: x1 + i2 + b4 is 7.5"},
       {[](modeldesc& d) {
          d.cols[1].level = 3.5;
          d.cols[2].level = 9.5;
        },
-       "the integrality of i2", "i2 starts at 3.5: its level 5.5 keeps both rows"},
+       101, "the integrality of i2", "1 1\n2 14",
+       "i2 starts at 3.5: its level 5.5 keeps both rows"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     const bridgerun run("NLPSol 16\n", {}, {}, r.change);
     EXPECT_EQ(run.result.exit_code, 0);
-    EXPECT_NE(run.log.find("BARON stand-in: local solver 101: model status 2, solve status 1\n"
-                           "BARON stand-in: local solver 101: its point breaks " +
-                           r.breaks + ", not taken\n"),
-              std::string::npos)
+    const std::string solver = "BARON stand-in: local solver " + std::to_string(r.number) + ": ";
+    EXPECT_NE(run.log.find(solver + "model status 2, solve status 1\n"), std::string::npos)
         << run.log;
-    EXPECT_NE(run.log.find("BARON stand-in: barstatus 1, model status 5\n"), std::string::npos)
-        << run.log;
+    if (r.breaks.empty()) {
+      EXPECT_EQ(run.log.find(solver + "its point breaks"), std::string::npos) << run.log;
+    } else {
+      EXPECT_NE(run.log.find(solver + "its point breaks " + r.breaks + ", not taken\n"),
+                std::string::npos)
+          << run.log;
+      EXPECT_NE(run.log.find("BARON stand-in: barstatus 1, model status 5\n"), std::string::npos)
+          << run.log;
+    }
     const std::string sol = testutil::read_file(run.dir.file("model.sol"));
-    EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), "1 1\n2 14") << run.log;
+    EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), r.head) << run.log;
   }
 }
 
