@@ -90,6 +90,41 @@ TEST(Example, TimeLimitAndAQuietRun) {
   }
 }
 
+// The README's licence line through the pass-through list: the link adds the ";", so a line
+// that brings BARON's own ";" writes ";;", which BARON refuses as a syntax error.
+TEST(Example, TheLicenceLineWithoutItsOwnSemicolon) {
+  struct row {
+    std::string secret;
+    std::string written;  // into BARON's OPTIONS section
+    std::string head;     // solver and model status
+    std::string logged;   // empty: no "***" line
+    const char* why;
+  };
+  const std::vector<row> rows = {
+      {"secret LicName: '/opt/baron/baronlice.txt'", "LicName: \"/opt/baron/baronlice.txt\";",
+       "1 2\n2 7\n", "", "as the README writes it"},
+      {"secret LicName: \"/opt/baron/baronlice.txt\";", "LicName: \"/opt/baron/baronlice.txt\";;",
+       "1 10\n2 12\n", "*** BARON syntax errors barstatus=10", "with BARON's own ;"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    testutil::tempdir dir;
+    testutil::write_file(dir.file("baron.ctl"),
+                         controlfile(dir, testutil::source_dir() + "/examples/sysdir"));
+    testutil::write_file(dir.file("baron.opt"), r.secret + "\n");
+    const testutil::run_result run =
+        testutil::run_program(testutil::baronlink_path(), {dir.file("baron.ctl")},
+                              dir.path().string(), testutil::standinenv());
+    EXPECT_EQ(run.exit_code, 0) << run.out;
+    EXPECT_EQ(lines(testutil::read_file(dir.file("mybaron.scr")), "LicName:"),
+              std::vector<std::string>{r.written});
+    EXPECT_EQ(testutil::read_file(dir.file("baron.sol")).rfind(r.head, 0), 0u);
+    const std::vector<std::string> faults =
+        lines(testutil::read_file(dir.file("baron.log")), "***");
+    EXPECT_EQ(faults.empty() ? "" : faults.front(), r.logged);
+  }
+}
+
 // The link, its start script and the bridge of this build, installed stripped into the prefix.
 testutil::run_result install(const testutil::tempdir& prefix) {
   return testutil::run_program(
