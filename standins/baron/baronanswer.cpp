@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace baronanswer {
 
@@ -52,29 +53,22 @@ bool better(const model& m, double f, double best) { return m.obj.maximize ? f >
 
 }  // namespace
 
-bool feasible(const model& m, const std::vector<double>& point) {
+std::string breach(const model& m, const std::vector<double>& point) {
   for (std::size_t j = 0; j < m.variables.size(); ++j) {
     const baronparse::variable& v = m.variables[j];
     const double x = point[j];
-    if (!std::isfinite(x) || x < v.lower - tolerance || x > v.upper + tolerance) return false;
-    if (whole(v) && std::fabs(x - std::round(x)) > tolerance) return false;
+    if (!std::isfinite(x) || x < v.lower - tolerance || x > v.upper + tolerance)
+      return "the bounds of " + v.name;
+    if (whole(v) && std::fabs(x - std::round(x)) > tolerance) return "the integrality of " + v.name;
   }
   for (const baronparse::equation& q : m.equations) {
     const double d = baronparse::evaluate(q.lhs, point) - baronparse::evaluate(q.rhs, point);
-    if (std::isnan(d)) return false;
-    switch (q.rel) {
-      case baronparse::relation::eq:
-        if (!(std::fabs(d) <= tolerance)) return false;
-        break;
-      case baronparse::relation::ge:
-        if (!(d >= -tolerance)) return false;
-        break;
-      case baronparse::relation::le:
-        if (!(d <= tolerance)) return false;
-        break;
-    }
+    const bool holds = q.rel == baronparse::relation::eq   ? std::fabs(d) <= tolerance
+                       : q.rel == baronparse::relation::ge ? d >= -tolerance
+                                                           : d <= tolerance;
+    if (!holds) return "equation " + q.name;  // NaN holds nowhere
   }
-  return true;
+  return {};
 }
 
 answer search(const model& m) {

@@ -4,6 +4,7 @@
 // and binary values rounded). The best candidate that is feasible within 1e-6 wins.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "standins/baron/baronparse.h"
@@ -21,9 +22,14 @@ struct answer {
   int best = -1;              // 0 the starting point, k the k-th sample; -1 none feasible
 };
 
-// True when the point lies within the bounds, its integer and binary values are whole
-// numbers and every equation holds, each within the tolerance.
-[[nodiscard]] bool feasible(const baronparse::model& m, const std::vector<double>& point);
+// What the point breaks first, within the tolerance: "the bounds of <variable>", "the
+// integrality of <variable>" or "equation <name>"; empty when it lies within the bounds, its
+// integer and binary values are whole numbers and every equation holds.
+[[nodiscard]] std::string breach(const baronparse::model& m, const std::vector<double>& point);
+
+[[nodiscard]] inline bool feasible(const baronparse::model& m, const std::vector<double>& point) {
+  return breach(m, point).empty();
+}
 
 [[nodiscard]] answer search(const baronparse::model& m);
 

@@ -5,10 +5,10 @@
 // "optbaron.def" gives options 109 (control file), 112 (tim), 113 (res) and 114 (sum), read from
 // the folder of the "zolmlibname" library path (the system directory). Answers with the default
 // search, or with a local solve through that library when option 59 (the local NLP solver) asks for
-// a solver of the modelling system (baronlocal.h), or the scenario of BARON_STANDIN_SCENARIO,
-// writes the tim, sum and res files and a few lines on standard output. A file it refuses gets one
-// line "baron: <file>:<line>: <what>" on standard error and exit code 2, and, when the tim path was
-// already read, a tim file with barstatus 10 and model status 5.
+// a solver of the modelling system (baronlocal.h) and the point it gives is feasible, or the
+// scenario of BARON_STANDIN_SCENARIO, writes the tim, sum and res files and a few lines on standard
+// output. A file it refuses gets one line "baron: <file>:<line>: <what>" on standard error and exit
+// code 2, and, when the tim path was already read, a tim file with barstatus 10 and model status 5.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -237,9 +237,13 @@ int main(int argc, char** argv) {
   const int solver = baronlocal::solvernumber(r.m, p.nlpsol);
   baronlocal::result local;
   if (solver != 0) local = baronlocal::solve(r.m, p.library, p.ctrlfile, solver);
-  baronresults::outcome o = local.solved ? fromlocal(r.m, local, sc.dexponent)
-                            : given      ? baronresults::outcome{}
-                                         : fromanswer(r.m, a, sc.dexponent);
+  // As BARON does, a local solver's point is checked against the model and taken only when
+  // it is feasible; otherwise the run goes on as without it.
+  const std::string broken = local.solved ? baronanswer::breach(r.m, local.levels) : "";
+  const bool takelocal = local.solved && broken.empty();
+  baronresults::outcome o = takelocal ? fromlocal(r.m, local, sc.dexponent)
+                            : given   ? baronresults::outcome{}
+                                      : fromanswer(r.m, a, sc.dexponent);
   o.name = tokenname(file);
   baronscenario::apply(sc, o);
 
@@ -259,6 +263,9 @@ int main(int argc, char** argv) {
                 local.modelstat, local.solvestat);
   else if (solver != 0)
     std::printf("BARON stand-in: local solver %d: %s\n", solver, local.message.c_str());
+  if (!broken.empty())
+    std::printf("BARON stand-in: local solver %d: its point breaks %s, not taken\n", solver,
+                broken.c_str());
   if (scenariofile != nullptr && *scenariofile != '\0')
     std::printf("BARON stand-in: scenario %s\n", filepart(scenariofile).c_str());
   std::printf("BARON stand-in: barstatus %s, model status %s\n", o.barstatus.c_str(),

@@ -48,14 +48,15 @@ std::vector<record> solutionrecords(const std::string& text) {
 }
 
 // A MINLP whose BARON order (b4, i2, x1, x3) differs from the model's: x1 continuous in
-// [0, 100] starting at 0.5, i2 integer in [0, 50] starting at 3, x3 free starting at 0.25
+// [0, 100] starting at 0.5, i2 integer in [0, 50] starting at 3, x3 free starting at 8.5
 // (the objective variable), b4 binary; e1: x1 + i2 + b4 =G= 1, e2: x3 - x1 - 2 i2 =E= 0.
+// The fake solver's point (x1 1.5, i2 5, x3 11.5, b4 1) keeps both rows.
 modeldesc minlp() {
   modeldesc d;
   d.modeltype = ctvproc::proc_minlp;
   d.cols = {{.level = 0.5, .upper = 100},
             {.type = 2, .level = 3, .upper = 50},
-            {.lower = minf, .level = 0.25},
+            {.lower = minf, .level = 8.5},
             {.type = 1, .upper = 1}};
   d.rows = {{.type = 1, .rhs = 1, .terms = {{1, 1}, {2, 1}, {4, 1}}},
             {.type = 0, .rhs = 0, .terms = {{1, -1}, {2, -2}, {3, 1}}}};
@@ -75,15 +76,17 @@ void makesysdir(const fs::path& sysdir) {
     fs::copy_file(from, sysdir / fs::path(from).filename());
 }
 
-// One run of baronlink on the MINLP with these options, its system directory made first
-// (and then changed by `prepare`).
+// One run of baronlink on the MINLP (changed by `change`) with these options, its system
+// directory made first (and then changed by `prepare`).
 struct bridgerun {
   explicit bridgerun(const std::string& options,
                      const std::function<void(const fs::path&)>& prepare = {},
-                     const std::vector<std::string>& faults = {}) {
+                     const std::vector<std::string>& faults = {},
+                     const std::function<void(modeldesc&)>& change = {}) {
     makesysdir(dir.path() / "sysdir");
     if (prepare) prepare(dir.path() / "sysdir");
     modeldesc d = minlp();
+    if (change) change(d);
     d.options = options;
     d.sysdir = dir.file("sysdir") + "/";
     barontest::writemodel(d, dir.path().string());
@@ -132,8 +135,8 @@ TEST(BridgeRun, EveryColumnCarriesTheLocalSolversLevel) {
 
     const std::vector<record> recs = solutionrecords(sol);
     ASSERT_EQ(recs.size(), 6U) << run.log;
-    // start + c: 0.5 + 1, 3 + 2, 0.25 + 3, and 0 + 4 held at b4's upper bound 1.
-    const double levels[] = {1.5, 5, 3.25, 1};
+    // start + c: 0.5 + 1, 3 + 2, 8.5 + 3, and 0 + 4 held at b4's upper bound 1.
+    const double levels[] = {1.5, 5, 11.5, 1};
     const double k = 1000.0 * r.solver;
     for (int c = 1; c <= 4; ++c) {
       SCOPED_TRACE("column " + std::to_string(c));
@@ -143,6 +146,56 @@ TEST(BridgeRun, EveryColumnCarriesTheLocalSolversLevel) {
     }
     for (int i = 1; i <= 2; ++i)
       EXPECT_EQ(recs[static_cast<std::size_t>(i - 1)].marginal, -(k + i));
+  }
+}
+
+// BARON checks a local solver's point against the model and takes it only where it keeps
+// every row and integrality; otherwise the log says what it breaks and BARON's own search
+// answers, which finds no point that keeps e2: no solution. The point of a continuous model
+// that keeps the rows is Locally Optimal.
+TEST(BridgeRun, ALocalPointIsTakenOnlyWhereItKeepsTheModel) {
+  struct row {
+    std::function<void(modeldesc&)> change;
+    int number;          // the solver BARON asks for
+    std::string breaks;  // empty: the point is taken
+    std::string head;    // solver and model status
+    const char* why;
+  };
+  const row rows[] = {
+      {[](modeldesc& d) {
+         d.modeltype = ctvproc::proc_nlp;
+         d.cols[1].type = d.cols[3].type = 0;
+       },
+       100, "", "1 1\n2 2", "all continuous: the point keeps both rows"},
+      {[](modeldesc& d) { d.cols[2].level = 0.25; }, 101, "equation e2", "1 1\n2 14",
+       "x3 starts at 0.25: x3 - x1 - 2 i2 is -8.25, not 0"},
+      {[](modeldesc& d) { d.rows[0].rhs = 8; }, 101, "equation e1", "1 1\n2 14",
+       "e1 asks for 8: x1 + i2 + b4 is 7.5"},
+      {[](modeldesc& d) {
+         d.cols[1].level = 3.5;
+         d.cols[2].level = 9.5;
+       },
+       101, "the integrality of i2", "1 1\n2 14",
+       "i2 starts at 3.5: its level 5.5 keeps both rows"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const bridgerun run("NLPSol 16\n", {}, {}, r.change);
+    EXPECT_EQ(run.result.exit_code, 0);
+    const std::string solver = "BARON stand-in: local solver " + std::to_string(r.number) + ": ";
+    EXPECT_NE(run.log.find(solver + "model status 2, solve status 1\n"), std::string::npos)
+        << run.log;
+    if (r.breaks.empty()) {
+      EXPECT_EQ(run.log.find(solver + "its point breaks"), std::string::npos) << run.log;
+    } else {
+      EXPECT_NE(run.log.find(solver + "its point breaks " + r.breaks + ", not taken\n"),
+                std::string::npos)
+          << run.log;
+      EXPECT_NE(run.log.find("BARON stand-in: barstatus 1, model status 5\n"), std::string::npos)
+          << run.log;
+    }
+    const std::string sol = testutil::read_file(run.dir.file("model.sol"));
+    EXPECT_EQ(sol.substr(0, sol.find("\n3 ")), r.head) << run.log;
   }
 }
 

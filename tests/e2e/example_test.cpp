@@ -2,7 +2,8 @@
 // file written from its template for a fresh folder, the stand-ins. A normal run logs no
 // "***" line, BARON gets a time limit above 0 whatever the option file holds, and the
 // stand-in's answer is the one the example's README states, near the optimum 0.5. The
-// installed link (cmake --install) runs it through its start script as Zolm would.
+// installed link (cmake --install) runs it through its start script as Zolm would, also
+// through the bridge, whose local point BARON takes only where it keeps the rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -89,6 +90,48 @@ TEST(Example, TimeLimitAndAQuietRun) {
   }
 }
 
+// The README's licence line through the pass-through list: the link adds the ";", so a line
+// that brings BARON's own ";" writes ";;", which BARON refuses as a syntax error.
+TEST(Example, TheLicenceLineWithoutItsOwnSemicolon) {
+  struct row {
+    std::string secret;
+    std::string written;  // into BARON's OPTIONS section
+    std::string head;     // solver and model status
+    std::string logged;   // empty: no "***" line
+    const char* why;
+  };
+  const std::vector<row> rows = {
+      {"secret LicName: '/opt/baron/baronlice.txt'", "LicName: \"/opt/baron/baronlice.txt\";",
+       "1 2\n2 7\n", "", "as the README writes it"},
+      {"secret LicName: \"/opt/baron/baronlice.txt\";", "LicName: \"/opt/baron/baronlice.txt\";;",
+       "1 10\n2 12\n", "*** BARON syntax errors barstatus=10", "with BARON's own ;"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    testutil::tempdir dir;
+    testutil::write_file(dir.file("baron.ctl"),
+                         controlfile(dir, testutil::source_dir() + "/examples/sysdir"));
+    testutil::write_file(dir.file("baron.opt"), r.secret + "\n");
+    const testutil::run_result run =
+        testutil::run_program(testutil::baronlink_path(), {dir.file("baron.ctl")},
+                              dir.path().string(), testutil::standinenv());
+    EXPECT_EQ(run.exit_code, 0) << run.out;
+    EXPECT_EQ(lines(testutil::read_file(dir.file("mybaron.scr")), "LicName:"),
+              std::vector<std::string>{r.written});
+    EXPECT_EQ(testutil::read_file(dir.file("baron.sol")).rfind(r.head, 0), 0u);
+    const std::vector<std::string> faults =
+        lines(testutil::read_file(dir.file("baron.log")), "***");
+    EXPECT_EQ(faults.empty() ? "" : faults.front(), r.logged);
+  }
+}
+
+// The link, its start script and the bridge of this build, installed stripped into the prefix.
+testutil::run_result install(const testutil::tempdir& prefix) {
+  return testutil::run_program(
+      CMAKE_PATH,
+      {"--install", testutil::binary_dir(), "--prefix", prefix.path().string(), "--strip"}, "", {});
+}
+
 // cmake --install --strip puts the link, its start script and the bridge into the prefix,
 // nothing else; the start script, also through a link from another folder, runs the
 // installed link with the control file's system folder on the loader's path, ahead of what
@@ -97,10 +140,8 @@ TEST(Example, TimeLimitAndAQuietRun) {
 // ($ORIGIN, $LIB ...) is refused before the link.
 TEST(Example, TheInstalledLinkRunsThroughItsStartScript) {
   testutil::tempdir prefix;
-  const testutil::run_result install = testutil::run_program(
-      CMAKE_PATH,
-      {"--install", testutil::binary_dir(), "--prefix", prefix.path().string(), "--strip"}, "", {});
-  ASSERT_EQ(install.exit_code, 0) << install.out;
+  const testutil::run_result installrun = install(prefix);
+  ASSERT_EQ(installrun.exit_code, 0) << installrun.out;
   std::set<std::string> installed;
   for (const auto& e : fs::recursive_directory_iterator(prefix.path())) {
     if (!e.is_directory()) installed.insert(fs::relative(e.path(), prefix.path()).string());
@@ -204,6 +245,42 @@ TEST(Example, TheInstalledLinkRunsThroughItsStartScript) {
         break;
     }
   }
+}
+
+// The README's run as Zolm starts it, through the bridge: the installed bridge in a system
+// folder of stand-ins, "NLPSol 16" in the option file, no LD_LIBRARY_PATH. The local
+// solver's point x1 = 1, x2 = 2 breaks con (x1 + x2 <= 2, e2 in BARON's input file): BARON
+// does not take it and answers with its own sample, as in the run without the bridge.
+TEST(Example, ALocalPointThatBreaksConIsNotTheAnswer) {
+  testutil::tempdir prefix;
+  const testutil::run_result installrun = install(prefix);
+  ASSERT_EQ(installrun.exit_code, 0) << installrun.out;
+  testutil::tempdir sysdir;
+  fs::copy_file(testutil::source_dir() + "/examples/sysdir/optbaron.def",
+                sysdir.file("optbaron.def"));
+  for (const char* lib : {"libzlmopt64.so", "libzlmdct64.so", "libzlmvrk64.so", "libbrin64.so"})
+    fs::copy_file(testutil::standinlib() + "/" + lib, sysdir.file(lib));
+  fs::copy_file(prefix.file("lib/libkorvasteps64.so"), sysdir.file("libkorvasteps64.so"));
+
+  testutil::tempdir dir;
+  testutil::write_file(dir.file("baron.ctl"), controlfile(dir, sysdir.path().string()));
+  testutil::write_file(
+      dir.file("baron.opt"),
+      testutil::read_file(testutil::source_dir() + "/examples/model/baron.opt") + "NLPSol 16\n");
+  const testutil::run_result run =
+      testutil::run_program(prefix.file("bin/startbaronlink"), {"baron.ctl"}, dir.path().string(),
+                            {testutil::standinenv().front(), "LD_LIBRARY_PATH="});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  const std::string log = testutil::read_file(dir.file("baron.log"));
+  EXPECT_NE(log.find("BARON stand-in: local solver 100: model status 2, solve status 1\n"
+                     "BARON stand-in: local solver 100: its point breaks equation e2, not taken\n"),
+            std::string::npos)
+      << log;
+  const std::string sol = testutil::read_file(dir.file("baron.sol"));
+  EXPECT_EQ(sol.rfind("1 2\n2 7\n", 0), 0u) << sol;
+  const std::vector<std::string> objective = lines(sol, "5 ");
+  ASSERT_FALSE(objective.empty()) << sol;
+  EXPECT_NEAR(std::stod(objective.front().substr(2)), 0.5201, 1e-4) << sol;
 }
 
 }  // namespace
