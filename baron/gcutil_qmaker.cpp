@@ -283,7 +283,8 @@ class analysis {
     if (!need(ctvnl::opcode::callarg2, msg)) return;
     const poly exponent = pop();
     const double e = exponent.c;
-    if (!exponent.constant() || e < -0.1 || e > 2.1)
+    // Written so that a NaN exponent fails too.
+    if (!exponent.constant() || !(e >= -0.1 && e <= 2.1))
       return void(msg = "cannot raise expression to high powers");
     poly& base = stack_.back();
     switch (static_cast<int>(std::round(e))) {

@@ -17,6 +17,7 @@
 #include "bridge/bridgelibs.h"
 #include "bridge/solvertable.h"
 #include "instance/bridgenames.h"
+#include "instance/zlmspecs.h"
 
 namespace {
 
@@ -428,8 +429,8 @@ std::int32_t solve(baronzolm_state& st, const solveargs& a) {
   put(a.solveStat, bridgekro::krosolvestat(kro));
   put(a.headTail5, bridgekro::krogetheadntail(kro, 5));
   put(a.headTail15, bridgekro::krogetheadntail(kro, 15));
-  put(a.headTail3, static_cast<std::int32_t>(bridgekro::krogetheadntail(kro, 3)));
-  put(a.headTail11, static_cast<std::int32_t>(bridgekro::krogetheadntail(kro, 11)));
+  put(a.headTail3, zlmspecs::truncint(bridgekro::krogetheadntail(kro, 3)));
+  put(a.headTail11, zlmspecs::truncint(bridgekro::krogetheadntail(kro, 11)));
   return result;
 }
 

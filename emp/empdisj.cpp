@@ -12,6 +12,7 @@
 #include "frame/zlmobj.h"
 #include "funclib/evalnew.h"
 #include "instance/gcdata_element.h"
+#include "instance/zlmspecs.h"
 
 namespace empdata::detail {
 
@@ -111,7 +112,7 @@ void loader::disjunction() {
           s.impl.eps = cur.value;
           s.impl.epsgiven = true;
         } else {
-          s.impl.intset = static_cast<std::int32_t>(cur.value);
+          s.impl.intset = zlmspecs::truncint(cur.value);
         }
       }
     }

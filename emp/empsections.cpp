@@ -8,6 +8,7 @@
 #include "frame/zlmobj.h"
 #include "instance/ctvproc.h"
 #include "instance/gcdata_element.h"
+#include "instance/zlmspecs.h"
 
 namespace empdata::detail {
 
@@ -476,7 +477,7 @@ void loader::defaults() {
         ep.defeps = cur.value;
         defepsstated = true;
       } else {
-        ep.defint = static_cast<std::int32_t>(cur.value);
+        ep.defint = zlmspecs::truncint(cur.value);
       }
     }
   }

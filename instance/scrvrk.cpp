@@ -43,7 +43,9 @@ constexpr std::int32_t sos2type = 4;
 
 double upperdefault(std::int32_t type) { return type == binarytype ? 1.0 : zlmspecs::valpin; }
 
-std::int32_t rounded(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+// An integer field, stored as a double, read back rounded; a special value or NaN gives 0
+// and a value beyond the 32-bit range the nearest end of it (truncint).
+std::int32_t rounded(double v) { return zlmspecs::truncint(std::round(v)); }
 
 q5rt::sstr num(std::int32_t v) { return q5rt::Q5_Str_i0(v); }
 

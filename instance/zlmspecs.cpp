@@ -27,12 +27,12 @@ int special_class(double x) {
 }  // namespace
 
 int mapval(double x) {
-  if (x < valund) return 0;
+  if (!isspecial(x)) return 0;
   return special_class(x);
 }
 
 int xmapval(double x) {
-  if (x < valund) return x < 0.0 ? 0 : (x == 0.0 ? 1 : 2);
+  if (!isspecial(x)) return x < 0.0 ? 0 : (x == 0.0 ? 1 : 2);
   return special_class(x) + 2;
 }
 

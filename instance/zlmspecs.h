@@ -3,6 +3,7 @@
 //
 // Usage:
 //   if (zlmspecs::mapval(x) != 0) ...            // x is a special value
+//   std::int32_t n = zlmspecs::truncint(x);        // a count handed in as a double
 //   zlmspecs::modelstatustxt[st]                   // "1 Optimal" ... (index = status)
 //   if (zlmspecs::modelsolution[st]) ...           // rows and columns are reported
 // Everything here is constant data or a pure function.
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -51,6 +53,21 @@ inline constexpr double old_valpin = 3e30;
 inline constexpr double old_valmin = 4e30;
 inline constexpr double old_valeps = 5e30;
 inline constexpr double old_valacr = 1e31;
+
+// True for a special value (mapval's classes 1 to 6): at or above valund, or NaN.
+[[nodiscard]] constexpr bool isspecial(double x) { return !(x < valund); }
+
+// x truncated toward zero to a signed 32-bit integer, for a count or figure handed in as a
+// double: a special value, an IEEE infinity and NaN count nothing (0); any other value
+// beyond the range gives the nearest end of it.
+[[nodiscard]] constexpr std::int32_t truncint(double x) {
+  constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+  constexpr double highest = std::numeric_limits<std::int32_t>::max();
+  if (isspecial(x) || x == -std::numeric_limits<double>::infinity()) return 0;
+  if (x <= lowest) return std::numeric_limits<std::int32_t>::min();
+  if (x >= highest) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(x);
+}
 
 // Class 0 ordinary, 1 undefined (also NaN and unrecognised specials), 2 not available,
 // 3 plus infinity, 4 minus infinity, 5 epsilon, 6 acronym.

@@ -6,8 +6,9 @@
 // entries implemented here, with the codes of their own table (kro_signatures.h).
 // Every call is traced (BRIN_TRACE), any entry answers its failure value when listed in
 // BRIN_FAIL, BRIN_OBJREFORM=1 makes the model object leave out the objective variable and
-// row, and BRIN_SYNTHETIC=<n>,<m> makes it a model of that size without files. No exception
-// leaves an entry.
+// row, BRIN_SYNTHETIC=<n>,<m> makes it a model of that size without files, and
+// BRIN_HEADNTAIL=<k>=<value>,... gives the figures a solve reports. No exception leaves an
+// entry.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -200,6 +201,7 @@ STANDIN_EXPORT int ChvnCallSolver(void* h, void* model, const char*, const char*
                  std::to_string(m.forcecont ? 1 : 0) + " text \"" + std::string(inc(text)) + "\"");
     std::string why;
     const int r = m.solve(inc(solver), why);
+    if (const char* figures = std::getenv("BRIN_HEADNTAIL")) m.setfigures(figures);
     outc(msg, why);
     return r;
   });

@@ -5,6 +5,7 @@
 #include "bridge/solvertable.h"
 #include "instance/gcdata.h"
 #include "instance/gcload.h"
+#include "standins/common/linetokens.h"
 
 namespace brin {
 
@@ -118,6 +119,19 @@ void modelobject::equmarginals(double* to) const { gather(equmarginal_, equorder
 double modelobject::headntail(int k) const {
   return k >= 0 && k < static_cast<int>(headntail_.size()) ? headntail_[static_cast<std::size_t>(k)]
                                                            : 0.0;
+}
+
+void modelobject::setfigures(std::string_view list) {
+  while (!list.empty()) {
+    const std::string_view entry = list.substr(0, list.find(','));
+    list.remove_prefix(std::min(list.size(), entry.size() + 1));
+    const std::size_t is = entry.find('=');
+    std::int32_t k = 0;
+    double v = 0;
+    if (is != std::string_view::npos && linetokens::toint(entry.substr(0, is), k) && k >= 0 &&
+        k < static_cast<int>(headntail_.size()) && linetokens::todouble(entry.substr(is + 1), v))
+      headntail_[static_cast<std::size_t>(k)] = v;
+  }
 }
 
 int modelobject::solve(std::string_view solver, std::string& msg) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brin {
@@ -59,6 +60,9 @@ class modelobject {
   int modelstat = 0;
   int solvestat = 0;
   [[nodiscard]] double headntail(int k) const;
+  // Figures given as "k=value,k=value" (values as from_chars reads them: nan and inf too)
+  // in place of the fake solver's; entries that are not of that form are passed over.
+  void setfigures(std::string_view list);
 
   // The fake local solver: 0 for a solver of the local solver table, 1 for any other name.
   int solve(std::string_view solver, std::string& msg);

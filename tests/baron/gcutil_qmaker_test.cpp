@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "bindings/vrkdcdef.h"
 #include "frame/strutilx_numbers.h"
 #include "support/baronfixture.h"
@@ -51,7 +53,7 @@ TEST_F(GcutilQmaker, RowsAreAnalysedToTheirSizesOrTheirReason) {
     const char* line;  // after "*  " and the row and NLjacs columns
     const char* why;
   };
-  // pool: 1 = 3, 2 = 2, 3 = 1, 4 = 0
+  // pool: 1 = 3, 2 = 2, 3 = 1, 4 = 0, 5 = NaN
   const row rows[] = {
       {{{opcode::pushv, 1},
         {opcode::mulv, 2},
@@ -80,6 +82,9 @@ TEST_F(GcutilQmaker, RowsAreAnalysedToTheirSizesOrTheirReason) {
       {{{opcode::pushv, 1}, {opcode::pushi, 1}, {opcode::callarg2, 21}},
        "cannot raise expression to high powers",
        "power 3"},
+      {{{opcode::pushv, 1}, {opcode::pushi, 5}, {opcode::callarg2, 21}},
+       "cannot raise expression to high powers",
+       "power NaN"},
       {{{opcode::pushv, 1}, {opcode::callarg1, 10}},
        "function exp results in a nonlinear expression",
        "exp"},
@@ -93,8 +98,8 @@ TEST_F(GcutilQmaker, RowsAreAnalysedToTheirSizesOrTheirReason) {
   };
   std::vector<code> codes;
   for (const row& r : rows) codes.push_back(r.c);
-  setrows(codes, {3, 2, 1, 0});
-  EXPECT_EQ(run(), 5);
+  setrows(codes, {3, 2, 1, 0, std::numeric_limits<double>::quiet_NaN()});
+  EXPECT_EQ(run(), 6);
   const std::string text = listing();
   for (std::size_t k = 0; k < std::size(rows); ++k) {
     SCOPED_TRACE(rows[k].why);
@@ -103,8 +108,8 @@ TEST_F(GcutilQmaker, RowsAreAnalysedToTheirSizesOrTheirReason) {
                              "       0" + (k < 5 ? "" : "  ") + rows[k].line + "\n";
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
   }
-  EXPECT_NE(text.find("**** 5 equations are general nonlinear\n"), std::string::npos);
-  EXPECT_NE(log.text().find("*** 5 bad Q equations out of 10 NL equations processed.\n"),
+  EXPECT_NE(text.find("**** 6 equations are general nonlinear\n"), std::string::npos);
+  EXPECT_NE(log.text().find("*** 6 bad Q equations out of 11 NL equations processed.\n"),
             std::string::npos)
       << log.text();
   const std::string data = testutil::read_file(log.dir.file("q.vrk"));

@@ -167,6 +167,31 @@ TEST(Korvasteps, SolverChoiceContinuousSwitchAndRestore) {
   EXPECT_THAT(b.trace(), Not(HasSubstr("kroGetEquM")));
 }
 
+// Figures 3 and 11 reach BARON as whole numbers whatever the model object reports.
+TEST(Korvasteps, FiguresThreeAndElevenReachBaronAsDefinedIntegers) {
+  struct row {
+    const char* reported;
+    const char* handed;
+    const char* why;
+  };
+  constexpr row rows[] = {
+      {"2e300", "0", "not available: nothing counted"},
+      {"nan", "0", "NaN"},
+      {"3e9", "2147483647", "beyond the range: its upper end"},
+      {"-3e9", "-2147483648", "below the range: its lower end"},
+      {"7.9", "7", "in range: truncated"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const bridgerun b;
+    const std::string figure = r.reported;
+    const auto res = b.run("init model.ctl 1 20240508\n" + startpoint + "solve 3 - - 0 0 0\n",
+                           {{"BRIN_HEADNTAIL", "3=" + figure + ",11=" + figure}});
+    EXPECT_EQ(res.exit_code, 0);
+    EXPECT_THAT(res.out, HasSubstr("ht3 " + std::string(r.handed) + " ht11 " + r.handed + "\n"));
+  }
+}
+
 TEST(Korvasteps, AvailabilitySlotsAndTheNewestBaron) {
   struct row {
     int slots;

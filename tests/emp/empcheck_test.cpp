@@ -59,6 +59,7 @@ TEST(Empcheck, SectionsMatchTheirGoldenDumps) {
        "disjmixed",
        {"--solver", "disjsolvb"},
        "implementations, not, elseif, else, parallel step 1"},
+      {"disjnumbers", "disj", "disjnumbers", {}, "integer settings beyond the range and special"},
       {"bilevel", "bilevel", "bilevel", {}, "a leader and one follower"},
       {"equil",
        "equil",

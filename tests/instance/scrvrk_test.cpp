@@ -144,6 +144,36 @@ TEST_F(ScrVrk, StoresDefaultsByOmissionAndZerosAsEps) {
   EXPECT_TRUE(v.message().empty());
 }
 
+// Integer fields are stored as doubles and read back rounded; a value that is no whole
+// number of the 32-bit range still reads as a defined one.
+TEST_F(ScrVrk, IntegerFieldsReadBackRoundedAndDefined) {
+  struct row {
+    const char* stored;
+    std::int32_t type;
+    const char* why;
+  };
+  constexpr row rows[] = {
+      {"2.5", 3, "halves away from zero"},
+      {"-2.5", -3, "halves away from zero, negative"},
+      {"3e9", 2147483647, "beyond the range: its upper end"},
+      {"-3e9", -2147483647 - 1, "below the range: its lower end"},
+      {"NA", 0, "a special value"},
+      {"nan", 0, "NaN"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    testutil::write_file(file("m.vrk"),
+                         std::string("zlmvrk 1 \"ScratchVrk\"\n") +
+                             "symbol \"equation\" 2 1 0 \"E\"\nrecord 1 1 : " + r.stored + "\n");
+    scrvrk::tscratchvrk v;
+    q5rt::sstr msg;
+    ASSERT_TRUE(v.createforreading(file("m.vrk"), msg).empty()) << msg.view();
+    scrvrk::rowrec rec;
+    ASSERT_EQ(v.readrow(rec), 0);
+    EXPECT_EQ(rec.type, r.type);
+  }
+}
+
 // A file whose code has no constants ends in the instructions' state: a valid file that
 // the close takes.
 TEST_F(ScrVrk, InstructionsWithoutConstantsFinishCleanly) {

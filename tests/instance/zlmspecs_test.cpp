@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
@@ -41,6 +42,42 @@ TEST(ZlmspecsMapval, ClassifiesSpecialValues) {
     SCOPED_TRACE(r.why);
     EXPECT_EQ(zlmspecs::mapval(r.x), r.mapval);
     EXPECT_EQ(zlmspecs::xmapval(r.x), r.xmapval);
+    EXPECT_EQ(zlmspecs::isspecial(r.x), r.mapval != 0);
+  }
+}
+
+TEST(ZlmspecsTruncint, CountsHandedInAsDoubles) {
+  struct row {
+    double x;
+    std::int32_t expected;
+    const char* why;
+  };
+  constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+  const row rows[] = {
+      {7.9, 7, "truncated"},
+      {-7.9, -7, "truncated toward zero"},
+      {2147483647.9, highest, "the upper end, truncated"},
+      {-2147483648.9, lowest, "the lower end, truncated"},
+      {2147483648.0, highest, "just above the range"},
+      {-2147483649.0, lowest, "just below the range"},
+      {3e9, highest, "beyond the range"},
+      {-3e9, lowest, "below the range"},
+      {-4e300, lowest, "a huge negative value is no special value"},
+      {9.999e299, highest, "just below undefined"},
+      {1e300, 0, "undefined"},
+      {2e300, 0, "not available"},
+      {3e300, 0, "plus infinity"},
+      {4e300, 0, "minus infinity"},
+      {5e300, 0, "epsilon"},
+      {2e301, 0, "an acronym"},
+      {inf, 0, "IEEE plus infinity"},
+      {-inf, 0, "IEEE minus infinity"},
+      {nan_value, 0, "NaN"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.why);
+    EXPECT_EQ(zlmspecs::truncint(r.x), r.expected);
   }
 }
 
