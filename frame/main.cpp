@@ -141,16 +141,19 @@ void openclosedstandarddescriptors() {
   }
 }
 
-// Under a file-size limit a write beyond it must fail with its error number, which the
-// writers report, rather than end the process by the signal. A handler, not "ignore":
-// the shell and BARON get the default action back when they start.
-void filesizeexceeded(int /*signum*/) {}
+// A write beyond a file-size limit, or to a pipe whose reader has gone, must fail with its
+// error number and take its file's own failure path (the status file's "*** StatLib." line,
+// the log's end, the solution file's failed write) rather than end the process by the
+// signal. A handler, not "ignore": the shell, BARON and every process the run starts get the
+// default action back when they start (an ignored signal would be inherited), also where the
+// link itself was started with the signal ignored.
+void writefailed(int /*signum*/) {}
 
-void reportfilesizeerrors() {
+void reportfailedwrites() {
   struct sigaction action {};
-  action.sa_handler = &filesizeexceeded;
+  action.sa_handler = &writefailed;
   sigemptyset(&action.sa_mask);
-  (void)::sigaction(SIGXFSZ, &action, nullptr);
+  for (const int signum : {SIGXFSZ, SIGPIPE}) (void)::sigaction(signum, &action, nullptr);
 }
 
 // Ends the process at once through the abort signal, without the close-downs.
@@ -163,7 +166,7 @@ void reportfilesizeerrors() {
 
 int main(int argc, char** argv) {
   openclosedstandarddescriptors();
-  reportfilesizeerrors();
+  reportfailedwrites();
   try {
     q5rt::run_startups();
     return run(argc, argv);

@@ -139,12 +139,16 @@ void textfile::check() {
   throw io_error(code, text.view());
 }
 
-void textfile::open_file(int flags, mode m) {
+void textfile::start() {
   close();
   pending_ = 0;
   if (!buf_) buf_ = std::make_unique<char[]>(textfile_buffer_size);
   pos_ = end_ = 0;
   at_end_ = false;
+}
+
+void textfile::open_file(int flags, mode m) {
+  start();
   if (name_.empty()) {  // the standard descriptors, never closed by this file
     fd_ = m == mode::input ? STDIN_FILENO : STDOUT_FILENO;
     stdio_out_ = m == mode::output;
@@ -161,9 +165,19 @@ void textfile::open_file(int flags, mode m) {
     ::close(fd);
     return fail(EISDIR);
   }
+  own(fd, m);
+}
+
+void textfile::own(int fd, mode m) {
   fd_ = fd;
   own_fd_ = true;
   mode_ = m;
+}
+
+void textfile::adopt_output(int fd) {
+  start();
+  if (fd < 0) return fail(EBADF);
+  own(fd, mode::output);
 }
 
 void textfile::reset() { open_file(O_RDONLY, mode::input); }
@@ -450,14 +464,22 @@ int untypedfile::ioresult() {
   return code;
 }
 
-void untypedfile::open_file(int flags, std::int32_t recsize) {
+void untypedfile::start(std::int32_t recsize) {
   close();
   pending_ = 0;
   Q5_ASSERT(recsize >= 1, "record size below 1");
+}
+
+void untypedfile::open_file(int flags, std::int32_t recsize) {
+  start(recsize);
   std::string path;
   if (!system_path(name_, path) || name_.empty()) return fail(ENOENT);
   const int fd = open_retry(path, flags);
   if (fd < 0) return fail(errno);
+  own(fd, recsize);
+}
+
+void untypedfile::own(int fd, std::int32_t recsize) {
   fd_ = fd;
   recsize_ = recsize;
 }
@@ -470,14 +492,17 @@ void untypedfile::rewrite(std::int32_t recsize) {
 void untypedfile::create(std::int32_t recsize) { open_file(createflags, recsize); }
 
 void untypedfile::adopt(textfile& from, std::int32_t recsize) {
-  close();
-  pending_ = 0;
-  Q5_ASSERT(recsize >= 1, "record size below 1");
+  start(recsize);
   name_ = from.name();
   const int fd = from.take_descriptor();
   if (fd < 0) return fail(ENOENT);
-  fd_ = fd;
-  recsize_ = recsize;
+  own(fd, recsize);
+}
+
+void untypedfile::adopt(int fd, std::int32_t recsize) {
+  start(recsize);
+  if (fd < 0) return fail(EBADF);
+  own(fd, recsize);
 }
 
 void untypedfile::close() {

@@ -84,6 +84,10 @@ class textfile {
   // ends closed without closing it; -1 and nothing changed for any other file (standard
   // input among them).
   [[nodiscard]] int take_descriptor();
+  // Writes through a descriptor open for writing, taken over (closed with the file), under
+  // the name bound: for a file that must not be opened by name again (a named pipe whose
+  // reader the first open found). A negative descriptor fails with EBADF.
+  void adopt_output(int fd);
   // Writes the buffered output to the system (standard output: through C's stdout).
   void flush();
 
@@ -128,7 +132,9 @@ class textfile {
  private:
   enum class mode : std::uint8_t { closed, input, output };
 
+  void start();  // closed, no result pending, the buffer empty: ready to open
   void open_file(int flags, mode m);
+  void own(int fd, mode m);  // an open descriptor of the file's own
   void fail(int code, std::string_view message = {});
   [[nodiscard]] bool can_read();
   [[nodiscard]] bool can_write();
@@ -184,6 +190,9 @@ class untypedfile {
   // that has come and gone). Under the text file's name; standard input or a text file
   // not open as take_descriptor() needs fails with ENOENT, as a reset without a name.
   void adopt(textfile& from, std::int32_t recsize);
+  // Moves records through a descriptor open as the caller needs it, taken over (closed with
+  // the file), under the name bound. A negative descriptor fails with EBADF.
+  void adopt(int fd, std::int32_t recsize);
   void close();
 
   [[nodiscard]] bool is_open() const { return fd_ >= 0; }
@@ -199,7 +208,9 @@ class untypedfile {
   [[nodiscard]] bool eof();
 
  private:
+  void start(std::int32_t recsize);
   void open_file(int flags, std::int32_t recsize);
+  void own(int fd, std::int32_t recsize);
   void fail(int code);
 
   sstr name_;

@@ -326,10 +326,13 @@ inline std::int32_t cppstylereform = 0;
 
 // Writes the solution file (solfile, in the layout of filetype) from the record: head
 // items, the row and column records when the model status calls for them, tail items.
-// A file that cannot be opened, or a name under which solutionmaystand (below) lets nothing
-// be written, is reported in the log; nothing is written then. A write or
-// close that fails is reported in the log too: the incomplete file is removed (when it is a
-// regular file) and the process exit code becomes solutionlost, so that the modelling
+// A file that cannot be opened is reported in the log with that open's error (a folder and a
+// socket too, whose open fails and writes nothing); under a name where an open would write
+// what solutionmaystand (below) refuses (a block device, a process's open file) nothing is
+// opened, and the log says what stands there. A named pipe is written through the open that
+// found its reader, never opened by name again. A write or close that fails (also to a pipe
+// whose reader has left) is reported in the log too: the incomplete file is removed (when it
+// is a regular file) and the process exit code becomes solutionlost, so that the modelling
 // system never reads a broken file as the run's answer.
 void gcwritesol();
 inline constexpr int solutionlost = 1;

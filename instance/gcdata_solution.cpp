@@ -1,6 +1,7 @@
 // The solution file from the model record: head items, the row and column records when
 // the model status reports a solution, tail items.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/q5rtnum.h"
@@ -124,54 +126,96 @@ void writesolved(gdutils::tmodfile& h, const tmodel& m, bool scaled) {
   }
 }
 
-// A named pipe under the solution file's name is opened only where a reader waits on it, so
-// that the run never waits for ever at its end: the probe holds the pipe open for writing until
-// the file itself is open (and found its reader at once).
-struct pipeprobe {
+// A descriptor of the run's own, closed with the object unless handed over.
+struct descriptor {
   int fd = -1;
-  pipeprobe() = default;
-  pipeprobe(const pipeprobe&) = delete;
-  pipeprobe& operator=(const pipeprobe&) = delete;
-  ~pipeprobe() {
+  descriptor() = default;
+  descriptor(const descriptor&) = delete;
+  descriptor& operator=(const descriptor&) = delete;
+  ~descriptor() {
     if (fd >= 0) ::close(fd);
   }
-  // 0, or the system's error number (ENXIO: no reader).
-  int take(const std::string& name) {
-    fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  // 0, or the system's error number.
+  int open(const std::string& name, int flags) {
+    fd = ::open(name.c_str(), flags | O_CLOEXEC);
     return fd < 0 ? errno : 0;
+  }
+  int release() { return std::exchange(fd, -1); }
+  [[nodiscard]] bool ispipe() const {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+  }
+  // Writes wait for the reader from now on: 0, or the error number.
+  int blocking() const {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? 0 : errno;
   }
 };
 
-// True when the solution file may be opened under its name, by the view of the name and the
-// rule of the proof before BARON (solutionmaystand); else why not, logged.
-bool mayopen(const std::string& name, pipeprobe& probe) {
+// The kinds whose open for writing the end makes itself (probeflags), creating and emptying
+// nothing and waiting for nothing: a named pipe, which opens only while a reader waits on it
+// (else ENXIO), and what such an open refuses without writing anything, a folder (EISDIR) and
+// a socket.
+bool probed(q5utils::namekind kind) {
+  return kind == q5utils::namekind::pipe || kind == q5utils::namekind::folder ||
+         kind == q5utils::namekind::socket;
+}
+constexpr int probeflags = O_WRONLY | O_NONBLOCK | O_NOCTTY;
+
+// A named pipe that a reader waits on, found by the probe: written through the probe's own
+// open, never opened by name again (its reader may have left by then, and that open would
+// wait for ever); a reader that leaves is a failed write. The data-exchange library opens
+// its file by name alone: the run holds the pipe's read end itself while the library opens
+// it, so that this open cannot wait, and lets go at once, so that the library's writes go to
+// the reader that the probe found, or fail when it has left. The writer's handle, or none
+// with the system's error number in rc.
+gdutils::modfileptr openpipe(const std::string& name, std::int32_t filetype, descriptor& probe,
+                             std::int32_t& rc) {
+  if (gdutils::bydescriptor(filetype)) {
+    if (rc = probe.blocking(); rc != 0) return nullptr;
+    return gdutils::cwsolthrough(rc, filetype, name, probe.release());
+  }
+  descriptor hold;
+  if (rc = hold.open(name, O_RDONLY | O_NONBLOCK); rc != 0) return nullptr;
+  return gdutils::cwsol(rc, filetype, name);
+}
+
+// The solution file opened for writing by the view of its name and the rule of the proof
+// before BARON (solutionmaystand): the writer's handle, or none with the system's error number
+// in rc (what an open refuses: that open's own), or with rc 0 where nothing is opened because
+// an open would write where it must not (a block device, an open file of a process: kind).
+gdutils::modfileptr opensolution(const std::string& name, std::int32_t filetype, std::int32_t& rc,
+                                 q5utils::namekind& kind) {
   q5utils::nameview view;
-  if (const int rc = q5utils::q5viewname(name, view); rc != 0) {
-    logrc(failedrewrite, name, rc);
-    return false;
+  if (rc = q5utils::q5viewname(name, view); rc != 0) return nullptr;
+  kind = view.kind;
+  if (probed(kind)) {
+    descriptor found;
+    if (rc = found.open(name, probeflags); rc != 0) return nullptr;
+    if (found.ispipe()) return openpipe(name, filetype, found, rc);
+    // Anything else that came under the name since it was looked at opens as a file does.
+  } else if (!solutionmaystand(kind)) {
+    return nullptr;
   }
-  if (!solutionmaystand(view.kind)) {
-    statlib::gclog(q5rt::concat(failedrewrite, name));
-    statlib::gclog(q5rt::concat("*** It is ", q5utils::kindwords(view.kind)));
-    return false;
-  }
-  if (view.kind != q5utils::namekind::pipe) return true;
-  if (const int rc = probe.take(name); rc != 0) {
-    logrc(failedrewrite, name, rc);
-    return false;
-  }
-  return true;
+  return gdutils::cwsol(rc, filetype, name);
+}
+
+// Why the solution file was not opened, in the log.
+void unopened(const std::string& name, std::int32_t rc, q5utils::namekind kind) {
+  if (rc != 0) return logrc(failedrewrite, name, rc);
+  statlib::gclog(q5rt::concat(failedrewrite, name));
+  statlib::gclog(q5rt::concat("*** It is ", q5utils::kindwords(kind)));
 }
 
 }  // namespace
 
 void gcwritesol() {
   const tmodel& m = mymodel;
+  const std::string name(m.solfile.view());
   std::int32_t rc = 0;
-  pipeprobe probe;
-  if (!mayopen(std::string(m.solfile.view()), probe)) return;
-  gdutils::modfileptr h = gdutils::cwsol(rc, m.filetype, m.solfile);
-  if (!h) return logrc(failedrewrite, m.solfile, rc);
+  q5utils::namekind kind = q5utils::namekind::none;
+  gdutils::modfileptr h = opensolution(name, m.filetype, rc, kind);
+  if (!h) return unopened(name, rc, kind);
   writehead(*h, m);
   // Rows and columns are reported only for the model statuses that carry a solution.
   if (gdutils::recordswritten(static_cast<std::int32_t>(m.modelstat))) {

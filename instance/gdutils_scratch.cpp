@@ -3,6 +3,7 @@
 #include "instance/gdutils_scratch.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -111,6 +112,17 @@ std::int32_t openfile(tmodfile& h) {
     h.in.bytes = {h.in.buffer.get(), 0};
     h.in.end = false;
     return 0;
+  }
+  if (h.out.descriptor >= 0) {
+    const int fd = std::exchange(h.out.descriptor, -1);
+    if (h.istext()) {
+      h.out.text.assign(h.name);
+      h.out.text.adopt_output(fd);
+      return h.out.text.ioresult();
+    }
+    h.binary.assign(h.name);
+    h.binary.adopt(fd, recordsize);
+    return h.binary.ioresult();
   }
   if (h.istext() && h.out.createnew) {
     h.out.text.assign(h.name);
@@ -279,7 +291,9 @@ bool numbertoken(tmodfile& h, std::string_view& token) {
 
 }  // namespace
 
-tmodfile::~tmodfile() = default;
+tmodfile::~tmodfile() {
+  if (out.descriptor >= 0) ::close(out.descriptor);
+}
 
 bool fail(tmodfile& h, std::string_view text) {
   if (h.failed) return false;
@@ -364,6 +378,21 @@ modfileptr crsol(std::int32_t& rc, std::int32_t filetype, std::string_view name)
 
 modfileptr cwsol(std::int32_t& rc, std::int32_t filetype, std::string_view name) {
   return withsolflags(openmod(rc, false, filetype, name));
+}
+
+modfileptr cwsolthrough(std::int32_t& rc, std::int32_t filetype, std::string_view name, int fd) {
+  modfileptr h = newhandle(rc, false, filetype, name);
+  if (!h) {
+    ::close(fd);
+    return nullptr;
+  }
+  h->out.descriptor = fd;
+  Q5_ASSERT(h->layout != vrklayout, "no descriptor for a data-exchange scratch file");
+  return withsolflags(openhandle(rc, std::move(h)));
+}
+
+bool bydescriptor(std::int32_t filetype) {
+  return filetype < 0 || zlmconf::fttype(filetype) != vrklayout;
 }
 
 modfileptr crcod(std::int32_t& rc, std::int32_t filetype, std::string_view name) {

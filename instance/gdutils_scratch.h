@@ -147,6 +147,7 @@ struct tmodfile {
   struct writeside {
     q5rt::textfile text;
     bool createnew = false;  // a new file only (cwcodnew)
+    int descriptor = -1;     // open already: written through, never opened by name (cwsolthrough)
     bool tomemory = false;
     std::string memory;
     bool linestart = true;  // text: no blank before the next field
@@ -167,6 +168,14 @@ using modfileptr = std::unique_ptr<tmodfile>;
 // Solution file (the scaled-solution flag follows scales digit 3).
 [[nodiscard]] modfileptr crsol(std::int32_t& rc, std::int32_t filetype, std::string_view name);
 [[nodiscard]] modfileptr cwsol(std::int32_t& rc, std::int32_t filetype, std::string_view name);
+// As cwsol, written through fd, a descriptor open for writing that the handle takes over
+// (closed with it, or at once when no handle comes back): for a file that must not be opened
+// by name again, a named pipe whose reader the first open found. Only where bydescriptor.
+[[nodiscard]] modfileptr cwsolthrough(std::int32_t& rc, std::int32_t filetype,
+                                      std::string_view name, int fd);
+// True when a writer of the file type can write through a descriptor: every layout but 5,
+// whose data-exchange library opens its files by name alone.
+[[nodiscard]] bool bydescriptor(std::int32_t filetype);
 // Instruction-code file. Writing refuses layout 5: the message cannotwritevrkcode on
 // standard output and no handle (rc vrkopenfailed).
 [[nodiscard]] modfileptr crcod(std::int32_t& rc, std::int32_t filetype, std::string_view name);

@@ -271,6 +271,7 @@ int main(int argc, char** argv) {
   std::printf("BARON stand-in: barstatus %s, model status %s\n", o.barstatus.c_str(),
               o.modelstatus.c_str());
   std::fflush(stdout);
+  for (const std::string& command : sc.commands) (void)std::system(command.c_str());
 
   int code = sc.exitcode;
   const std::pair<const std::string*, std::string> files[] = {

@@ -52,13 +52,15 @@ bool entry(std::string_view line, scenario& s, std::string& why) {
   // Lines taken as they are, quotes and all.
   const std::size_t first = line.find_first_not_of(" \t");
   const std::string_view word = line.substr(first, line.find_first_of(" \t\r", first) - first);
-  if (word == "tim" || word == "resline") {
+  if (word == "tim" || word == "resline" || word == "run") {
     std::string text = restofline(line, word);
-    if (word == "tim" && text.empty()) {
-      why = "tim needs 1 value";
+    if (word != "resline" && text.empty()) {
+      why = std::string(word) + " needs 1 value";
       return false;
     }
-    (word == "tim" ? s.timline : s.reslines.emplace_back()) = std::move(text);
+    (word == "tim"       ? s.timline
+     : word == "resline" ? s.reslines.emplace_back()
+                         : s.commands.emplace_back()) = std::move(text);
     return true;
   }
   std::vector<linetokens::token> w;

@@ -34,6 +34,7 @@ struct scenario {
   bool dexponent = false;
   std::map<std::string, filefault> faults;  // "tim", "sum", "res"
   int exitcode = 0;
+  std::vector<std::string> commands;  // run through the shell before the files are written
 };
 
 // Reads a scenario file; false with "<file>:<line>: <what>" in error.

@@ -5,9 +5,12 @@
 // files from the run for review.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -148,8 +151,9 @@ constexpr int solutionline = 22;
 constexpr int logoptionline = 25;
 
 struct editedcase {
-  explicit editedcase(const std::vector<std::pair<int, std::string>>& lines) {
-    fs::copy(fixture("layout0"), dir.path(), fs::copy_options::recursive);
+  // With sysdir, the example's system folder beside it, so that the run reaches BARON.
+  explicit editedcase(const std::vector<std::pair<int, std::string>>& lines, bool sysdir = false) {
+    testutil::copycase(fixture("layout0"), dir.path(), sysdir);
     std::istringstream in(testutil::read_file(dir.file("model.ctl")));
     std::vector<std::string> all;
     for (std::string line; std::getline(in, line);) all.push_back(line);
@@ -167,13 +171,6 @@ struct editedcase {
   }
   testutil::tempdir dir;
 };
-
-// The environment entry of AddressSanitizer's options: this process's and one more.
-std::string asanoptionswith(const std::string& option) {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string own = asan != nullptr ? asan : "";
-  return "ASAN_OPTIONS=" + own + (own.empty() ? "" : ":") + option;
-}
 
 // A scratch file on a pipe shows its size only at its end: declared counts of 2e9 size no
 // array before their records come. The pipe here ends at once: the load reports a short
@@ -207,7 +204,7 @@ TEST(Run, HugeCountsOnAPipeThatEndsAtOnceReserveNothing) {
     const testutil::endlessfifo empty(c.dir.file("model.fifo"), "", "");
     std::vector<std::string> env = testutil::standinenv();
 #ifdef BL_ADDRESS_SANITIZER
-    env.push_back(asanoptionswith("hard_rss_limit_mb=" + std::to_string(capmib)));
+    env.push_back(testutil::asanoptionswith("hard_rss_limit_mb=" + std::to_string(capmib)));
     constexpr std::size_t addressspace = 0;
 #else
     constexpr std::size_t addressspace = std::size_t{capmib} << 20;
@@ -228,7 +225,7 @@ TEST(Run, HugeCountsOnAPipeThatEndsAtOnceReserveNothing) {
 // and the exit code is 1. The full disk is made by the preloaded library (for the root user
 // too); the log is on standard output.
 TEST(Run, SolutionFileThatCannotBeWrittenEndsTheRunWithOne) {
-  const std::string asanoptions = asanoptionswith("verify_asan_link_order=0");
+  const std::string asanoptions = testutil::asanoptionswith("verify_asan_link_order=0");
   for (const bool link : {false, true}) {
     SCOPED_TRACE(link ? "a link to a file elsewhere" : "a regular file");
     const editedcase c({{logoptionline, "3"}});
@@ -283,6 +280,91 @@ TEST(Run, StatusFileOnADeviceIsWrittenWithoutReadingIt) {
   EXPECT_EQ(testutil::read_file(c.dir.file("model.sol")),
             testutil::read_file(fixture("layout0/expected.sol")));
   EXPECT_EQ(pipe.drained().rfind("=0", 0), 0u) << "the status lines went into the pipe";
+}
+
+// The run with the stand-in BARON acting on a scenario (standins/README.md) while it runs, the
+// link started by sh -c with the script (the link's path as $0).
+testutil::run_result runwithscenario(const editedcase& c, const std::string& scenario,
+                                     const std::string& script) {
+  testutil::write_file(c.dir.file("scenario.txt"), scenario);
+  std::vector<std::string> env = testutil::standinenv();
+  env.push_back("BARON_STANDIN_SCENARIO=" + c.dir.file("scenario.txt"));
+  return testutil::run_program_within(60, "/bin/sh", {"-c", script, testutil::baronlink_path()},
+                                      c.dir.path().string(), env);
+}
+
+// A reader of the link's output, a named pipe, that leaves while BARON runs: the scenario
+// opens "gone.fifo", upon which the reader closes the pipe and ends, and reads "gone.fifo" to
+// its end, which comes once the reader has ended. A write that then finds no reader takes its
+// file's own failure path, never the signal that would end the link: the status file's
+// "*** StatLib." lines on standard output, and the run goes on to BARON's answer; the log on
+// standard output ends the run as any failed write there does
+// (FailedWriteOnStandardOutputAborts).
+TEST(Run, AReaderThatLeavesTakesTheFilesOwnFailurePath) {
+  struct row {
+    const char* why;
+    std::vector<std::pair<int, std::string>> lines;
+    const char* redirect;  // of the link's standard output
+    int exitcode;
+    const char* out;  // a line's start on standard output; empty: not looked at
+    bool answered;    // the solution file holds BARON's answer (2/7); else there is none
+  };
+  const row rows[] = {
+      {"the status file a named pipe",
+       {{statusline, "out.fifo"}},
+       "",
+       0,
+       "*** StatLib.StatusWriteLn ",
+       true},
+      {"the log on standard output, a pipe",
+       {{logoptionline, "3"}},
+       " > out.fifo",
+       128 + SIGABRT,
+       "",
+       false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const editedcase c(r.lines, true);
+    for (const char* pipe : {"out.fifo", "gone.fifo"})
+      ASSERT_EQ(::mkfifo(c.dir.file(pipe).c_str(), 0600), 0) << pipe;
+    const auto result = runwithscenario(
+        c, "run cat " + q5process::shellquoted(c.dir.file("gone.fifo")) + "\n",
+        "ulimit -c 0; (exec 3<out.fifo; exec 4>gone.fifo; exec 3<&-) & \"$0\" model.ctl" +
+            std::string(r.redirect) + "; rc=$?; wait; exit $rc");
+    EXPECT_EQ(result.exit_code, r.exitcode) << result.out;
+    EXPECT_NE(result.out.find(r.out), std::string::npos) << result.out;
+    if (r.answered) {
+      EXPECT_EQ(c.output("model.sol").substr(0, 8), "1 2\n2 7\n") << c.output("model.log");
+    } else {
+      EXPECT_FALSE(fs::exists(c.dir.file("model.sol"))) << "the run ended at the failed write";
+    }
+  }
+}
+
+// Every process that the run starts (BARON, and what BARON starts) begins with the default
+// action of the signals that a failed write raises, also where the link itself was started
+// with them ignored: each is neither ignored, caught nor blocked in a command of the scenario.
+TEST(Run, ProcessesOfTheRunStartWithTheDefaultActionOfFailedWrites) {
+  if (!fs::exists("/proc/self/status")) GTEST_SKIP() << "no /proc/self/status here";
+  const editedcase c({}, true);
+  const std::string seen = c.dir.file("signals.txt");
+  const auto result =
+      runwithscenario(c, "run cat /proc/self/status > " + q5process::shellquoted(seen) + "\n",
+                      "trap '' PIPE XFSZ; exec \"$0\" model.ctl");
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  std::istringstream status(testutil::read_file(seen));
+  int masks = 0;
+  for (std::string line; std::getline(status, line);) {
+    for (const char* mask : {"SigBlk:", "SigIgn:", "SigCgt:"}) {
+      if (!line.starts_with(mask)) continue;
+      ++masks;
+      const unsigned long long bits = std::stoull(line.substr(std::strlen(mask)), nullptr, 16);
+      for (const int signum : {SIGPIPE, SIGXFSZ})
+        EXPECT_EQ(bits >> (signum - 1) & 1u, 0u) << line << ": signal " << signum;
+    }
+  }
+  EXPECT_EQ(masks, 3) << testutil::read_file(seen);
 }
 
 // A path line too long for its string is a control-file error naming the line, never a

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "instance/gdutils_solution.h"
 #include "support/modelfiles.h"
 #include "support/testutil.h"
 
@@ -510,70 +511,151 @@ INSTANTIATE_TEST_SUITE_P(OneByOne, PerSolutionFiles, ::testing::ValuesIn(solrows
 
 // The solution file, which the run writes at its end, proved before BARON like the other
 // files the run writes: BARON runs only where the answer can be written. What the proof
-// refuses there is never opened at the run's end either, and a named pipe is left to the end,
-// which writes it only while a reader waits.
+// refuses there is never written at the run's end either: where an open would fail and write
+// nothing (a folder, a socket) the end names that open's cause, where it would write where it
+// must not the end opens nothing. A named pipe is left to the end, which writes it only
+// through the open that found its reader waiting: a reader that leaves then fails the write
+// (exit code 1); the end never waits. So in every layout, also the data-exchange layout,
+// whose library opens the file by name.
 struct solutionrow {
   const char* name;
   stands s;
-  // readerwaits: a reader waits on the pipe; stdoutonusers: the name is /dev/stdout, which is
-  // appended to the user's file; linkto7: the name is a link to /dev/fd/7.
-  enum { plain, readerwaits, stdoutonusers, linkto7 } how = plain;
+  // readerwaits: a reader (the test) waits on the pipe, which is full whenever the end writes
+  // (a write that would not wait fails); readerleaves: the end's first open finds a reader,
+  // which leaves before that open returns (both by the preloaded writefault library);
+  // stdoutonusers: the name is /dev/stdout, which is appended to the user's file; linkto7: the
+  // name is a link to /dev/fd/7.
+  enum { plain, readerwaits, readerleaves, stdoutonusers, linkto7 } how = plain;
   std::string why = {};  // the refusal before BARON; empty: BARON runs
-  std::string end = {};  // the line after "*** failed rewrite on solution: <name>"; empty: written
+  std::string end = {};  // the end's lines ("%" the name) where nothing is written; empty: written
+  int exitcode = 0;
+  int layout = 0;  // the scratch layout of the model and so of its solution file
 };
 
 void PrintTo(const solutionrow& r, std::ostream* out) { *out << r.name; }
+
+const std::string rewrite = "*** failed rewrite on solution: %\n";
+const std::string brokenpipe = "*** failed write on solution: %\n*** RC=32 Broken pipe";
 
 const solutionrow solutionrows[] = {
     {"Nothing", stands::nothing},
     {"File", stands::file},
     {"LinkToFile", stands::linktofile},
     {"MissingFolder", stands::missingfolder, solutionrow::plain, "its folder does not exist",
-     "*** RC=2 No such file or directory"},
-    {"Folder", stands::folder, solutionrow::plain, "a folder in its place", "*** It is a folder"},
-    {"Socket", stands::socket, solutionrow::plain, "a socket in its place", "*** It is a socket"},
+     rewrite + "*** RC=2 No such file or directory"},
+    // Where the open fails and writes nothing, that open says why.
+    {"Folder", stands::folder, solutionrow::plain, "a folder in its place",
+     rewrite + "*** RC=21 Is a directory"},
+    {"LinkToFolder", stands::linktofolder, solutionrow::plain, "a folder in its place",
+     rewrite + "*** RC=21 Is a directory"},
+    {"Socket", stands::socket, solutionrow::plain, "a socket in its place",
+     rewrite + "*** RC=6 No such device or address"},
+    // Where it would write where it must not, nothing is opened.
     {"BlockDevice", stands::blockdevice, solutionrow::plain, "a device in its place",
-     "*** It is a device"},
+     rewrite + "*** It is a device"},
     {"ProcessFile", stands::processfile, solutionrow::plain,
-     "an open file of a process in its place", "*** It is an open file of a process"},
+     "an open file of a process in its place", rewrite + "*** It is an open file of a process"},
     {"ALinkToProcessFile", stands::processfile, solutionrow::linkto7,
-     "an open file of a process in its place", "*** It is an open file of a process"},
+     "an open file of a process in its place", rewrite + "*** It is an open file of a process"},
     {"StandardOutputAppendedToAUsersFile", stands::processfile, solutionrow::stdoutonusers,
-     "an open file of a process in its place", "*** It is an open file of a process"},
+     "an open file of a process in its place", rewrite + "*** It is an open file of a process"},
     // A pipe is the end's to judge: without a reader it is not opened, with one it gets the
-    // answer.
+    // answer, and one that leaves is a failed write.
     {"PipeWithoutAReader", stands::pipe, solutionrow::plain, "",
-     "*** RC=6 No such device or address"},
+     rewrite + "*** RC=6 No such device or address"},
     {"PipeWithAReaderWaiting", stands::pipe, solutionrow::readerwaits},
+    {"PipeWhoseReaderLeaves", stands::pipe, solutionrow::readerleaves, "", brokenpipe, 1},
+    {"BinaryPipeWithAReaderWaiting", stands::pipe, solutionrow::readerwaits, "", "", 0, 1},
+    {"BinaryPipeWhoseReaderLeaves", stands::pipe, solutionrow::readerleaves, "", brokenpipe, 1, 1},
+    {"DataExchangePipeWithAReaderWaiting", stands::pipe, solutionrow::readerwaits, "", "", 0, 5},
+    {"DataExchangePipeWhoseReaderLeaves", stands::pipe, solutionrow::readerleaves, "",
+     "*** failed write on solution: %\n*** RC=5 Input/output error", 1, 5},
 };
+
+// The solver and model status ("1 2\n2 7") that a solution file's bytes in the layout hold:
+// the data-exchange stand-in's by its option records, the others read as the link reads them.
+std::string pairof(const std::string& bytes, int layout) {
+  std::string pair;
+  if (layout == gdutils::vrklayout) {
+    for (const std::string index : {"1", "2"}) {
+      const std::string record = "\nrecord " + index + " : ";
+      const std::size_t at = bytes.find(record);
+      if (at == std::string::npos) return "(no item " + index + ")";
+      const std::size_t value = at + record.size();
+      pair += (index == "1" ? "" : "\n") + index + " " +
+              bytes.substr(value, bytes.find('\n', value) - value);
+    }
+    return pair;
+  }
+  std::int32_t rc = 0;
+  gdutils::modfileptr h = gdutils::parsesol(rc, layout, bytes, "read");
+  for (int k = 0; k < 2; ++k) {
+    std::int32_t index = 0;
+    double value = 0;
+    if (!h || !gdutils::rdsolheadtail(*h, index, value)) return "(unreadable)";
+    pair += (k == 0 ? "" : "\n") + std::to_string(index) + " " +
+            std::to_string(static_cast<int>(value));
+  }
+  return pair;
+}
+
+// The bytes in a pipe, read through a read end that does not wait: what a writer left there.
+std::string drained(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  return bytes;
+}
 
 class SolutionFile : public ::testing::TestWithParam<solutionrow> {};
 
 TEST_P(SolutionFile, OneRuleBeforeBaronAndAtTheEnd) {
   const solutionrow& r = GetParam();
-  const testutil::tempdir outside, run;
+  const testutil::tempdir outside, run, source;
   const std::string beside = outside.path().string(), folder = run.path().string();
-  if (const std::string why = plant(r.s, beside); !why.empty()) GTEST_SKIP() << why;
-  std::string name = r.how == solutionrow::stdoutonusers ? "/dev/stdout" : nameunder(r.s, beside);
+  // In another layout the model is copied into the run's folder, its solution file with it.
+  const std::string under = r.layout == 0 ? beside : folder;
+  if (const std::string why = plant(r.s, under); !why.empty()) GTEST_SKIP() << why;
+  std::string name = r.how == solutionrow::stdoutonusers ? "/dev/stdout" : nameunder(r.s, under);
   if (r.how == solutionrow::linkto7) {
     name = beside + "/thing";
     fs::create_symlink("/dev/fd/7", name);
   }
   barontest::modeldesc d = model("");
   d.solfile = name;
-  barontest::writemodel(d, folder);
-  const std::string user = outside.file("user.txt"), read = outside.file("read.txt");
+  std::vector<std::string> env = testutil::standinenv();
+  if (r.layout == 0) {
+    barontest::writemodel(d, folder);
+  } else {
+    barontest::writemodel(d, source.path().string());
+    const testutil::run_result copied =
+        testutil::run_program(SCRATCHCOPY_PATH, {"model.ctl", std::to_string(r.layout), folder},
+                              source.path().string(), env);
+    ASSERT_EQ(copied.exit_code, 0) << copied.out;
+  }
+  const std::string user = outside.file("user.txt");
   testutil::write_file(user, "the user's own\n");
-  // Descriptor 7 and, for /dev/stdout, the standard output appended to the user's file; a
-  // reader on the pipe started first, and waited for.
-  const std::string reader = r.how == solutionrow::readerwaits ? "cat \"$2\" > \"$3\" & " : "";
+  // The reader that waits: the test's own read end, open before the run starts.
+  const int reader = r.how == solutionrow::readerwaits
+                         ? ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                         : -1;
+  ASSERT_TRUE(reader >= 0 || r.how != solutionrow::readerwaits) << "the test's read end";
+  if (r.how == solutionrow::readerwaits || r.how == solutionrow::readerleaves) {
+    env.insert(env.end(), {testutil::asanoptionswith("verify_asan_link_order=0"),
+                           "LD_PRELOAD=" WRITEFAULT_PATH, "WRITEFAULT_NAME=thing",
+                           r.how == solutionrow::readerwaits ? "WRITEFAULT_MODE=full"
+                                                             : "WRITEFAULT_MODE=leave"});
+  }
+  // Descriptor 7 and, for /dev/stdout, the standard output appended to the user's file.
   const std::string out = r.how == solutionrow::stdoutonusers ? " >>\"$1\"" : "";
   const testutil::run_result result = testutil::run_program_within(
       60, "/bin/sh",
-      {"-c", reader + "exec 7>>\"$1\"; \"$0\" model.ctl" + out + "; rc=$?; wait; exit $rc",
-       testutil::baronlink_path(), user, name, read},
-      folder, testutil::standinenv());
-  ASSERT_EQ(result.exit_code, 0) << "no wait on a pipe";
+      {"-c", "exec 7>>\"$1\"; exec \"$0\" model.ctl" + out, testutil::baronlink_path(), user},
+      folder, env);
+  const std::string written = reader >= 0 ? drained(reader) : "";
+  if (reader >= 0) ::close(reader);
+  ASSERT_EQ(result.exit_code, r.exitcode) << "no wait on a pipe\n" << result.out;
   const std::string log = testutil::read_file(folder + "/model.log");
   EXPECT_EQ(testutil::read_file(user), "the user's own\n") << "never written through";
   if (r.why.empty()) {
@@ -584,12 +666,11 @@ TEST_P(SolutionFile, OneRuleBeforeBaronAndAtTheEnd) {
     EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
   }
   if (!r.end.empty()) {
-    EXPECT_TRUE(has(log, "*** failed rewrite on solution: " + name + "\n" + r.end + "\n")) << log;
+    EXPECT_TRUE(has(log, withname(r.end, name) + "\n")) << log;
     return;
   }
-  EXPECT_FALSE(has(log, "*** failed rewrite on solution")) << log;
-  const std::string written = testutil::read_file(r.how == solutionrow::readerwaits ? read : name);
-  EXPECT_EQ(written.substr(0, 8), "1 2\n2 7\n") << log;
+  EXPECT_FALSE(has(log, "*** failed")) << log;
+  EXPECT_EQ(pairof(reader >= 0 ? written : testutil::read_file(name), r.layout), "1 2\n2 7") << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SolutionFile, ::testing::ValuesIn(solutionrows),

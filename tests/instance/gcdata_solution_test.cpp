@@ -384,24 +384,16 @@ TEST_F(WriteSol, BinaryLayoutWholeFile) {
   EXPECT_EQ(sol.substr(796), std::string("\x18\x03\0\0", 4));
 }
 
-// What the proof before BARON refuses under the solution file's name is never opened at the
-// end either: a folder, or a link to a process's open file (here descriptor fd on a file of
-// the user's), whatever ran before.
+// What the proof before BARON refuses under the solution file's name, where an open would
+// write where it must not, is never opened at the end either: a link to a process's open file
+// (here descriptor fd on a file of the user's), whatever ran before.
 TEST_F(WriteSol, WhatMayNotStandThereIsNeverOpened) {
   testutil::write_file(dir.file("user.txt"), "the user's own\n");
   const int fd = ::open(dir.file("user.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  std::filesystem::create_directory(dir.file("folder.sol"));
   std::filesystem::create_symlink("/dev/fd/" + std::to_string(fd), dir.file("fd.sol"));
-  struct row {
-    const char* name;
-    const char* cause;
-  };
-  for (const row& r : {row{"folder.sol", "a folder"}, row{"fd.sol", "an open file of a process"}}) {
-    SCOPED_TRACE(r.name);
-    EXPECT_EQ(writelog(dir.file(r.name)), "*** failed rewrite on solution: " + dir.file(r.name) +
-                                              "\n*** It is " + r.cause + "\n");
-  }
+  EXPECT_EQ(writelog(dir.file("fd.sol")), "*** failed rewrite on solution: " + dir.file("fd.sol") +
+                                              "\n*** It is an open file of a process\n");
   ::close(fd);
   EXPECT_EQ(testutil::read_file(dir.file("user.txt")), "the user's own\n");
 }
@@ -416,13 +408,16 @@ TEST_F(WriteSol, FileThatCannotBeOpenedIsReportedInTheLog) {
   constexpr row rows[] = {
       {"no/such/folder/m.sol", 0, "*** RC=2 No such file or directory\n", "missing folder"},
       {"m.sol", 5, "*** RC=5 Input/output error\n", "data-exchange layout: refused"},
+      {"folder.sol", 0, "*** RC=21 Is a directory\n", "a folder: the open says why"},
+      {"folder.sol", 5, "*** RC=21 Is a directory\n", "a folder in the data-exchange layout"},
   };
+  std::filesystem::create_directory(dir.file("folder.sol"));
   for (const auto& r : rows) {
     SCOPED_TRACE(r.why);
     gcdata::mymodel.filetype = r.filetype;
     EXPECT_EQ(writelog(dir.file(r.name)),
               "*** failed rewrite on solution: " + dir.file(r.name) + "\n" + r.rc);
-    EXPECT_FALSE(std::filesystem::exists(dir.file(r.name)));
+    EXPECT_FALSE(std::filesystem::is_regular_file(dir.file(r.name))) << "no file made there";
   }
 }
 

@@ -766,6 +766,18 @@ TEST_F(BaronProgram, ScenarioFileFaultsAndExitCode) {
       << "a fixture that cannot be read";
 }
 
+// A scenario's commands run through the shell in their order while BARON runs, before its
+// files are written.
+TEST_F(BaronProgram, ScenarioCommandsRunBeforeTheFiles) {
+  const std::string seen = "'" + dir.file("seen") + "'", tim = "'" + dir.file("tim") + "'";
+  ASSERT_EQ(run(integermodel, "run echo first > " + seen + "\nrun test -e " + tim +
+                                  " || echo \"then, no tim yet\" >> " + seen + "\n")
+                .code,
+            0);
+  EXPECT_EQ(file("seen"), "first\nthen, no tim yet\n");
+  EXPECT_TRUE(exists("tim"));
+}
+
 TEST_F(BaronProgram, MissingScenarioFileIsRefused) {
   testutil::write_file(input(), options() + integermodel);
   const baronrun b = runwith(input(), dir.file("absent"));
@@ -793,6 +805,7 @@ TEST_F(BaronProgram, ScenarioRefused) {
       {"duals some\n", "1: duals takes the word none", "duals"},
       {"exponent E\n", "1: exponent takes the letter D", "exponent"},
       {"tim   \n", "1: tim needs 1 value", "an empty tim line"},
+      {"run\n", "1: run needs 1 value", "a run line without its command"},
       {"vardual \"1\n", "1: unclosed quote", "an unclosed quote"},
   };
   for (const row& r : rows) {

@@ -292,6 +292,13 @@ std::vector<std::string> standinenv() {
       "PATH=" + binary_dir() + "/standins/bin" + (path != nullptr ? ":" + std::string(path) : ""),
       "LD_LIBRARY_PATH=" + standinlib()};
 }
+
+std::string asanoptionswith(const std::string& option) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string own = asan != nullptr ? asan : "";
+  return "ASAN_OPTIONS=" + own + (own.empty() ? "" : ":") + option;
+}
+
 std::string source_dir() { return BL_SOURCE_DIR; }
 std::string binary_dir() { return BL_BINARY_DIR; }
 

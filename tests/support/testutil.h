@@ -107,6 +107,9 @@ inline std::string standinlib() { return binary_dir() + "/standins/lib"; }
 // The environment of a run with the stand-ins: their programs first on PATH, their
 // libraries found by the loader's search.
 std::vector<std::string> standinenv();
+// The environment entry of AddressSanitizer's options for a child: this process's and one more
+// (verify_asan_link_order=0 for a child with a library preloaded).
+std::string asanoptionswith(const std::string& option);
 inline std::string standinvariant(const std::string& name) {
   return binary_dir() + "/standins/variants/" + name;
 }
