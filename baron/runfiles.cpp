@@ -162,19 +162,17 @@ bool scratchnamesfit() {
 
 namespace {
 
-// The option of row f names a file whose name is longer than what carries it holds (at most
-// most characters).
-void lognotwhole(const toptconvert& bo, const runfile& f, std::string_view name, std::size_t most,
-                 std::string_view holder) {
+// The option of row f names a file whose name is longer than an option value holds, so that
+// it may have been cut.
+void lognotwhole(const toptconvert& bo, const runfile& f, std::string_view name) {
+  constexpr std::size_t most = q5rt::sstr::capacity - 1;
   const auto count = [](std::size_t n) {
     return strutilx::inttostrw(static_cast<std::int64_t>(n), 0);
   };
   std::string text = optionline(bo, f);
   text.append(" names a file of ")
       .append(count(most + 1))
-      .append(" characters or more, more than ")
-      .append(holder)
-      .append(" holds (at most ")
+      .append(" characters or more, more than an option value holds (at most ")
       .append(count(most))
       .append("): \"")
       .append(name)
@@ -195,7 +193,7 @@ bool optionnameswhole(const toptconvert& bo) {
       return false;
     }
     if (name.size() >= q5rt::sstr::capacity) {
-      lognotwhole(bo, f, name, q5rt::sstr::capacity - 1, "an option value");
+      lognotwhole(bo, f, name);
       return false;
     }
   }
