@@ -9,6 +9,7 @@
 #include "bindings/vrkdcdef.h"
 #include "frame/q5rtnum.h"
 #include "frame/q5text.h"
+#include "instance/vkdefs.h"
 #include "instance/zlmspecs.h"
 
 namespace scrvrk {
@@ -43,9 +44,35 @@ constexpr std::int32_t sos2type = 4;
 
 double upperdefault(std::int32_t type) { return type == binarytype ? 1.0 : zlmspecs::valpin; }
 
-// An integer field, stored as a double, read back rounded; a special value or NaN gives 0
-// and a value beyond the 32-bit range the nearest end of it (truncint).
-std::int32_t rounded(double v) { return zlmspecs::truncint(std::round(v)); }
+// The data-exchange format's text of a value that is no number (zlmspecs::isnumber): its
+// special class's, an IEEE infinity's by its sign, or "NaN". The format's table holds
+// classes 1 to 5 at 0 to 4 (Undf, NA, +Inf, -Inf, Eps), then zero's text and the acronym's.
+std::string_view nonumbertext(double v) {
+  constexpr int plusinf = 3;  // mapval's classes
+  constexpr int minusinf = 4;
+  constexpr int acronym = 6;  // also its text's index
+  if (std::isnan(v)) return "NaN";
+  const int cls = std::isinf(v) ? (v > 0 ? plusinf : minusinf) : zlmspecs::mapval(v);
+  return vkdefs::vrkspecialvaluesstr[static_cast<std::size_t>(cls == acronym ? cls : cls - 1)];
+}
+
+// The reading operation and what its records are, by the state a record is read in.
+struct reader {
+  std::string_view op;
+  std::string_view record;
+};
+reader readerin(std::int32_t state) {
+  switch (state) {
+    case streadrows:
+      return {"ReadRow", "row"};
+    case streadcolumns:
+      return {"ReadColumn", "column"};
+    case streadrowsols:
+      return {"ReadRowSol", "row"};
+    default:  // streadcolsols
+      return {"ReadColumnSol", "column"};
+  }
+}
 
 q5rt::sstr num(std::int32_t v) { return q5rt::Q5_Str_i0(v); }
 
@@ -459,6 +486,22 @@ bool tscratchvrk::next() {
   return have_;
 }
 
+// An integer field, stored as a double: the buffered value rounded, beyond the 32-bit range
+// the nearest end of it (which the loader's range checks refuse). A value that is no number
+// reads as no integer at all: false, with a message that names the record, the field and
+// the value. (EPS is a number here: it reads as 0.)
+bool tscratchvrk::integer(std::string_view field, std::int32_t& out) {
+  const double v = values_[0];
+  if (zlmspecs::isnumber(v)) {
+    out = zlmspecs::truncint(std::round(v));
+    return true;
+  }
+  const reader by = readerin(state_);
+  fail(q5rt::concat(by.op, ": ", by.record, " ", num(keys_[0]), ": ", field, " ", nonumbertext(v),
+                    " is no integer"));
+  return false;
+}
+
 int tscratchvrk::readrow(rowrec& r) {
   if (!msg_.empty()) return 1;
   if (state_ == stopened) {
@@ -475,7 +518,7 @@ int tscratchvrk::readrow(rowrec& r) {
   }
   ++nrows_;
   r = rowrec{};
-  r.type = rounded(values_[0]);
+  if (!integer("type", r.type)) return 1;
   while (next() && dimfirst_ != 1) {
     const double v = values_[0];
     switch (keys_[1]) {
@@ -492,10 +535,10 @@ int tscratchvrk::readrow(rowrec& r) {
         r.scale = v;
         break;
       case rmatch:
-        r.match = rounded(v);
+        if (!integer("match", r.match)) return 1;
         break;
       case rmargflag:
-        r.marginalflag = rounded(v);
+        if (!integer("marginal flag", r.marginalflag)) return 1;
         break;
       default:
         return fail(q5rt::concat("ReadRowUnknown VRK row record ", num(keys_[1])));
@@ -523,7 +566,7 @@ int tscratchvrk::readcolumn(colrec& c) {
   }
   ++ncols_;
   c = colrec{};
-  c.type = rounded(values_[0]);
+  if (!integer("type", c.type)) return 1;
   c.upper = upperdefault(c.type);
   while (next() && dimfirst_ != 1 && keys_[1] <= jacbase) {
     const double v = values_[0];
@@ -538,7 +581,7 @@ int tscratchvrk::readcolumn(colrec& c) {
         c.upper = v;
         break;
       case csos:
-        c.sosset = rounded(v);
+        if (!integer("SOS set", c.sosset)) return 1;
         break;
       case cpriority:
         c.priority = v;
@@ -550,10 +593,10 @@ int tscratchvrk::readcolumn(colrec& c) {
         c.scale = v;
         break;
       case cnzcount:
-        c.nzcount = rounded(v);
+        if (!integer("nonzero count", c.nzcount)) return 1;
         break;
       case cmargflag:
-        c.marginalflag = rounded(v);
+        if (!integer("marginal flag", c.marginalflag)) return 1;
         break;
       default:
         return fail(q5rt::concat("ReadColumnUnknown VRK column record ", num(keys_[1])));
@@ -609,12 +652,12 @@ int tscratchvrk::readconstpool(double& value) {
 int tscratchvrk::readsol(std::string_view op, std::string_view unknown, solrec& s) {
   if (!have_) return fail(q5rt::concat(op, ": No record left"));
   s = solrec{};
-  s.status = rounded(values_[0]);
+  if (!integer("status", s.status)) return 1;
   while (next() && dimfirst_ != 1) {
     const double v = values_[0];
     switch (keys_[1]) {
       case sbasis:
-        s.basis = rounded(v);
+        if (!integer("basis", s.basis)) return 1;
         break;
       case slevel:
         s.level = v;

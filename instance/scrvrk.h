@@ -11,6 +11,8 @@
 //   "option"    (item 1..22)                         head and tail items
 // Code 1 (type or status), Jacobian values and constants are always stored (0 as EPS);
 // every other field only when it differs from its default, which a reader fills in.
+// Integer fields are stored as doubles and read back rounded; a reader refuses one that
+// holds no number (a special value other than EPS, which reads as 0; an IEEE infinity; NaN).
 //
 // Usage (reading a matrix; writing follows the same order, see the state table):
 //   scrvrk::tscratchvrk v;
@@ -156,6 +158,7 @@ class tscratchvrk {
   bool openread(std::string_view op, std::string_view name, int dim);
   bool next();
   int readsol(std::string_view op, std::string_view unknown, solrec& s);
+  bool integer(std::string_view field, std::int32_t& out);
   void writeoptions();
   void loadoptions();
   void release();

@@ -3,6 +3,7 @@
 //
 // Usage:
 //   if (zlmspecs::mapval(x) != 0) ...            // x is a special value
+//   if (!zlmspecs::isnumber(x)) ...              // special, an IEEE infinity or NaN
 //   std::int32_t n = zlmspecs::truncint(x);        // a count handed in as a double
 //   zlmspecs::modelstatustxt[st]                   // "1 Optimal" ... (index = status)
 //   if (zlmspecs::modelsolution[st]) ...           // rows and columns are reported
@@ -57,13 +58,19 @@ inline constexpr double old_valacr = 1e31;
 // True for a special value (mapval's classes 1 to 6): at or above valund, or NaN.
 [[nodiscard]] constexpr bool isspecial(double x) { return !(x < valund); }
 
+// True for a number: neither a special value, nor an IEEE infinity, nor NaN. The one test
+// of whether a double handed in for an integer holds one at all.
+[[nodiscard]] constexpr bool isnumber(double x) {
+  return !isspecial(x) && x != -std::numeric_limits<double>::infinity();
+}
+
 // x truncated toward zero to a signed 32-bit integer, for a count or figure handed in as a
-// double: a special value, an IEEE infinity and NaN count nothing (0); any other value
-// beyond the range gives the nearest end of it.
+// double: what is no number (isnumber) counts nothing (0); any other value beyond the range
+// gives the nearest end of it.
 [[nodiscard]] constexpr std::int32_t truncint(double x) {
   constexpr double lowest = std::numeric_limits<std::int32_t>::min();
   constexpr double highest = std::numeric_limits<std::int32_t>::max();
-  if (isspecial(x) || x == -std::numeric_limits<double>::infinity()) return 0;
+  if (!isnumber(x)) return 0;
   if (x <= lowest) return std::numeric_limits<std::int32_t>::min();
   if (x >= highest) return std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(x);

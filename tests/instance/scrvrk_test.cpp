@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "bindings/vrkdcdef.h"
@@ -144,33 +146,119 @@ TEST_F(ScrVrk, StoresDefaultsByOmissionAndZerosAsEps) {
   EXPECT_TRUE(v.message().empty());
 }
 
-// Integer fields are stored as doubles and read back rounded; a value that is no whole
-// number of the 32-bit range still reads as a defined one.
-TEST_F(ScrVrk, IntegerFieldsReadBackRoundedAndDefined) {
-  struct row {
-    const char* stored;
-    std::int32_t type;
+// A reader of an integer field: the second record of its kind after a first one that reads
+// cleanly (columns after the one row), the call's result and the field.
+using fieldread = std::function<int(scrvrk::tscratchvrk&, std::int32_t&)>;
+
+template <typename R>
+fieldread second(int (scrvrk::tscratchvrk::*read)(R&), std::int32_t R::*field) {
+  return [read, field](scrvrk::tscratchvrk& v, std::int32_t& out) {
+    if constexpr (std::is_same_v<R, scrvrk::colrec>) {
+      scrvrk::rowrec r;
+      EXPECT_EQ(v.readrow(r), 0) << v.message().view();
+    }
+    R rec;
+    EXPECT_EQ((v.*read)(rec), 0) << v.message().view();
+    const int rc = (v.*read)(rec);
+    out = rec.*field;
+    return rc;
+  };
+}
+
+// Integer fields are stored as doubles and read back rounded, beyond the 32-bit range as its
+// nearest end (the loader's range checks judge them). A value that is no number is no
+// integer either: the reader refuses it and names the record, the field and the value, in
+// the format's text. Every integer field of every reader, with every class of value.
+TEST_F(ScrVrk, IntegerFieldsReadBackRoundedOrAreRefused) {
+  using vrk = scrvrk::tscratchvrk;
+  const std::string equation = "symbol \"equation\" 2 1 0 \"E\"\nrecord 1 1 : Eps\n";
+  const std::string variable = equation + "symbol \"variable\" 2 1 0 \"V\"\nrecord 1 1 : Eps\n";
+  const std::string equations = "symbol \"equations\" 2 1 0 \"S\"\nrecord 1 1 : Eps\n";
+  const std::string variables = "symbol \"variables\" 2 1 0 \"S\"\nrecord 1 1 : Eps\n";
+  struct field {
+    std::string text;  // the file up to the value under test
+    fieldread read;
+    std::string refusal;  // the message up to the value's text
     const char* why;
   };
-  constexpr row rows[] = {
-      {"2.5", 3, "halves away from zero"},
-      {"-2.5", -3, "halves away from zero, negative"},
-      {"3e9", 2147483647, "beyond the range: its upper end"},
-      {"-3e9", -2147483647 - 1, "below the range: its lower end"},
-      {"NA", 0, "a special value"},
-      {"nan", 0, "NaN"},
+  const field fields[] = {
+      {equation + "record 2 1 : ", second(&vrk::readrow, &scrvrk::rowrec::type),
+       "ReadRow: row 2: type ", "a row's type"},
+      {equation + "record 2 1 : Eps\nrecord 2 6 : ", second(&vrk::readrow, &scrvrk::rowrec::match),
+       "ReadRow: row 2: match ", "a row's match"},
+      {equation + "record 2 1 : Eps\nrecord 2 7 : ",
+       second(&vrk::readrow, &scrvrk::rowrec::marginalflag), "ReadRow: row 2: marginal flag ",
+       "a row's marginal flag"},
+      {variable + "record 2 1 : ", second(&vrk::readcolumn, &scrvrk::colrec::type),
+       "ReadColumn: column 2: type ", "a column's type"},
+      {variable + "record 2 1 : 3\nrecord 2 5 : ",
+       second(&vrk::readcolumn, &scrvrk::colrec::sosset), "ReadColumn: column 2: SOS set ",
+       "a column's SOS set"},
+      {variable + "record 2 1 : Eps\nrecord 2 9 : ",
+       second(&vrk::readcolumn, &scrvrk::colrec::nzcount), "ReadColumn: column 2: nonzero count ",
+       "a column's nonzero count"},
+      {variable + "record 2 1 : Eps\nrecord 2 10 : ",
+       second(&vrk::readcolumn, &scrvrk::colrec::marginalflag),
+       "ReadColumn: column 2: marginal flag ", "a column's marginal flag"},
+      {equations + "record 2 1 : ", second(&vrk::readrowsol, &scrvrk::solrec::status),
+       "ReadRowSol: row 2: status ", "a row's status"},
+      {equations + "record 2 1 : 1\nrecord 2 2 : ",
+       second(&vrk::readrowsol, &scrvrk::solrec::basis), "ReadRowSol: row 2: basis ",
+       "a row's basis"},
+      {variables + "record 2 1 : ", second(&vrk::readcolumnsol, &scrvrk::solrec::status),
+       "ReadColumnSol: column 2: status ", "a column's status"},
+      {variables + "record 2 1 : 1\nrecord 2 2 : ",
+       second(&vrk::readcolumnsol, &scrvrk::solrec::basis), "ReadColumnSol: column 2: basis ",
+       "a column's basis"},
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.why);
-    testutil::write_file(file("m.vrk"),
-                         std::string("zlmvrk 1 \"ScratchVrk\"\n") +
-                             "symbol \"equation\" 2 1 0 \"E\"\nrecord 1 1 : " + r.stored + "\n");
-    scrvrk::tscratchvrk v;
-    q5rt::sstr msg;
-    ASSERT_TRUE(v.createforreading(file("m.vrk"), msg).empty()) << msg.view();
-    scrvrk::rowrec rec;
-    ASSERT_EQ(v.readrow(rec), 0);
-    EXPECT_EQ(rec.type, r.type);
+  constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+  struct value {
+    const char* stored;  // in the stand-in's spelling
+    std::int32_t reads;
+    const char* text;  // the refused value's text; nullptr: read
+    const char* why;
+  };
+  constexpr value values[] = {
+      {"2", 2, nullptr, "a whole number"},
+      {"2.5", 3, nullptr, "halves away from zero"},
+      {"-2.5", -3, nullptr, "halves away from zero, negative"},
+      {"7.9", 8, nullptr, "rounded to the nearest: the loader judges 8"},
+      {"3e9", highest, nullptr, "beyond the range: its upper end"},
+      {"-3e9", lowest, nullptr, "below the range: its lower end"},
+      {"9.999e299", highest, nullptr, "just below undefined: a number"},
+      {"-1e300", lowest, nullptr, "a huge negative number is no special value"},
+      {"Eps", 0, nullptr, "EPS reads as 0, a number"},
+      {"Undf", 0, "Undf", "undefined"},
+      {"1e300", 0, "Undf", "undefined, written as its number"},
+      {"NA", 0, "NA", "not available"},
+      {"+Inf", 0, "+Inf", "plus infinity"},
+      {"-Inf", 0, "-Inf", "minus infinity"},
+      {"2e301", 0, "AcroN", "an acronym"},
+      {"INF", 0, "+Inf", "an IEEE plus infinity"},
+      {"-INF", 0, "-Inf", "an IEEE minus infinity"},
+      {"nan", 0, "NaN", "NaN"},
+  };
+  for (const field& f : fields) {
+    SCOPED_TRACE(f.why);
+    for (const value& x : values) {
+      SCOPED_TRACE(x.why);
+      testutil::write_file(file("m.vrk"), "zlmvrk 1 \"ScratchVrk\"\n" + f.text + x.stored + "\n");
+      scrvrk::tscratchvrk reader;
+      q5rt::sstr msg;
+      ASSERT_TRUE(reader.createforreading(file("m.vrk"), msg).empty()) << msg.view();
+      std::int32_t got = -1;
+      const int rc = f.read(reader, got);
+      const std::string message(reader.getlasterrmsg().view());
+      if (x.text == nullptr) {
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(got, x.reads);
+      } else {
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(message, f.refusal + x.text + " is no integer");
+      }
+    }
   }
 }
 

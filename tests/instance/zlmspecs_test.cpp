@@ -18,31 +18,35 @@ TEST(ZlmspecsMapval, ClassifiesSpecialValues) {
     double x;
     int mapval;
     int xmapval;
+    bool number;
     const char* why;
   };
   const row rows[] = {
-      {-1.0, 0, 0, "negative ordinary"},
-      {0.0, 0, 1, "zero"},
-      {1e-300, 0, 2, "tiny positive"},
-      {9.999e299, 0, 2, "just below undefined"},
-      {1e300, 1, 3, "undefined"},
-      {2e300, 2, 4, "not available"},
-      {3e300, 3, 5, "plus infinity"},
-      {4e300, 4, 6, "minus infinity"},
-      {5e300, 5, 7, "epsilon"},
-      {1.5e300, 1, 3, "not near a multiple counts as undefined"},
-      {6e300, 6, 8, "other multiple is an acronym"},
-      {1e301, 6, 8, "acronym base"},
-      {3e301, 6, 8, "acronym 3"},
-      {2e300 * (1 + 1e-7), 2, 4, "within 1e-5 of a multiple"},
-      {nan_value, 1, 3, "NaN is undefined, as the binary reader maps it"},
-      {-inf, 0, 0, "minus IEEE infinity is an ordinary negative"},
+      {-1.0, 0, 0, true, "negative ordinary"},
+      {0.0, 0, 1, true, "zero"},
+      {1e-300, 0, 2, true, "tiny positive"},
+      {9.999e299, 0, 2, true, "just below undefined"},
+      {-4e300, 0, 0, true, "a huge negative value is ordinary"},
+      {1e300, 1, 3, false, "undefined"},
+      {2e300, 2, 4, false, "not available"},
+      {3e300, 3, 5, false, "plus infinity"},
+      {4e300, 4, 6, false, "minus infinity"},
+      {5e300, 5, 7, false, "epsilon"},
+      {1.5e300, 1, 3, false, "not near a multiple counts as undefined"},
+      {6e300, 6, 8, false, "other multiple is an acronym"},
+      {1e301, 6, 8, false, "acronym base"},
+      {3e301, 6, 8, false, "acronym 3"},
+      {2e300 * (1 + 1e-7), 2, 4, false, "within 1e-5 of a multiple"},
+      {nan_value, 1, 3, false, "NaN is undefined, as the binary reader maps it"},
+      {inf, 6, 8, false, "plus IEEE infinity lies beyond every acronym"},
+      {-inf, 0, 0, false, "minus IEEE infinity is an ordinary negative, but no number"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.why);
     EXPECT_EQ(zlmspecs::mapval(r.x), r.mapval);
     EXPECT_EQ(zlmspecs::xmapval(r.x), r.xmapval);
     EXPECT_EQ(zlmspecs::isspecial(r.x), r.mapval != 0);
+    EXPECT_EQ(zlmspecs::isnumber(r.x), r.number);
   }
 }
 
