@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/gfileopen.h"
 #include "frame/q5rtnum.h"
 #include "frame/q5utils.h"
 #include "frame/statlib.h"
@@ -137,13 +138,14 @@ struct descriptor {
   }
   // 0, or the system's error number.
   int open(const std::string& name, int flags) {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC);
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
     return fd < 0 ? errno : 0;
   }
   int release() { return std::exchange(fd, -1); }
-  [[nodiscard]] bool ispipe() const {
+  [[nodiscard]] struct stat status() const {
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+    (void)::fstat(fd, &st);
+    return st;
   }
   // Writes wait for the reader from now on: 0, or the error number.
   int blocking() const {
@@ -152,52 +154,93 @@ struct descriptor {
   }
 };
 
-// The kinds whose open for writing the end makes itself (probeflags), creating and emptying
-// nothing and waiting for nothing: a named pipe, which opens only while a reader waits on it
-// (else ENXIO), and what such an open refuses without writing anything, a folder (EISDIR) and
-// a socket.
+// The end's one open of the solution file, whatever stands under the name: it creates a file
+// where nothing stands, empties nothing itself (what it found is judged first) and never
+// waits: a named pipe opens only while a reader waits on it (else ENXIO), and what such an
+// open refuses fails at once without writing anything, a folder (EISDIR) and a socket.
+constexpr int openflags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY;
+
+// A failure that tells what stands under the name (a pipe without a reader or a socket, a
+// folder): another attempt would find the same.
+bool settled(std::int32_t rc) { return rc == ENXIO || rc == EISDIR; }
+
+// The kinds whose open the end has always made once, without the text layout's retries.
 bool probed(q5utils::namekind kind) {
   return kind == q5utils::namekind::pipe || kind == q5utils::namekind::folder ||
          kind == q5utils::namekind::socket;
 }
-constexpr int probeflags = O_WRONLY | O_NONBLOCK | O_NOCTTY;
 
-// A named pipe that a reader waits on, found by the probe: written through the probe's own
-// open, never opened by name again (its reader may have left by then, and that open would
-// wait for ever); a reader that leaves is a failed write. The data-exchange library opens
-// its file by name alone: the run holds the pipe's read end itself while the library opens
-// it, so that this open cannot wait, and lets go at once, so that the library's writes go to
-// the reader that the probe found, or fail when it has left. The writer's handle, or none
-// with the system's error number in rc.
-gdutils::modfileptr openpipe(const std::string& name, std::int32_t filetype, descriptor& probe,
+// The regular file that the end opened under the name, by its identity: what the removal
+// after a failed write may take, and only while the name still leads to it.
+struct written {
+  bool regular = false;
+  std::uint64_t device = 0, inode = 0;
+};
+
+// A named pipe that a reader waits on, found by the open: written through that open, never
+// opened by name again (its reader may have left by then, and that open would wait for ever);
+// a reader that leaves is a failed write. The data-exchange library opens its file by name
+// alone: the run holds the pipe's read end itself while the library opens it, so that this
+// open cannot wait, and lets go at once, so that the library's writes go to the reader that
+// the open found, or fail when it has left. The writer's handle, or none with the system's
+// error number in rc.
+gdutils::modfileptr openpipe(const std::string& name, std::int32_t filetype, descriptor& found,
                              std::int32_t& rc) {
   if (gdutils::bydescriptor(filetype)) {
-    if (rc = probe.blocking(); rc != 0) return nullptr;
-    return gdutils::cwsolthrough(rc, filetype, name, probe.release());
+    if (rc = found.blocking(); rc != 0) return nullptr;
+    return gdutils::cwsolthrough(rc, filetype, name, found.release());
   }
   descriptor hold;
   if (rc = hold.open(name, O_RDONLY | O_NONBLOCK); rc != 0) return nullptr;
   return gdutils::cwsol(rc, filetype, name);
 }
 
+// What the open found that is no pipe, written through that open; in the data-exchange
+// layout opened by name by its library at once (it takes no descriptor).
+gdutils::modfileptr openfound(const std::string& name, std::int32_t filetype, descriptor& found,
+                              std::int32_t& rc) {
+  if (!gdutils::bydescriptor(filetype)) return gdutils::cwsol(rc, filetype, name);
+  if (rc = found.blocking(); rc != 0) return nullptr;
+  return gdutils::cwsolthrough(rc, filetype, name, found.release());
+}
+
+// Removes what the failed write went to, by the run's removal rule, while the name still
+// leads to that regular file; a file or link that has come under the name since, or a pipe
+// or device written, stays.
+void removewritten(const std::string& name, const written& w) {
+  q5utils::nameview view;
+  if (!w.regular || q5utils::q5viewname(name, view) != 0) return;
+  if (view.kind != q5utils::namekind::file || view.device != w.device || view.inode != w.inode)
+    return;
+  (void)q5utils::q5removeplainfile(name);
+}
+
 // The solution file opened for writing by the view of its name and the rule of the proof
-// before BARON (solutionmaystand): the writer's handle, or none with the system's error number
-// in rc (what an open refuses: that open's own), or with rc 0 where nothing is opened because
-// an open would write where it must not (a block device, an open file of a process: kind).
+// before BARON (solutionmaystand), and again by what the open found: the writer's handle, or
+// none with the system's error number in rc (what an open refuses: that open's own), or with rc
+// 0 where nothing is written because it would go where it must not (a block device, an open
+// file of a process: kind). A file that the open created for a writer that then fails goes.
 gdutils::modfileptr opensolution(const std::string& name, std::int32_t filetype, std::int32_t& rc,
-                                 q5utils::namekind& kind) {
+                                 q5utils::namekind& kind, written& w) {
   q5utils::nameview view;
   if (rc = q5utils::q5viewname(name, view); rc != 0) return nullptr;
   kind = view.kind;
-  if (probed(kind)) {
-    descriptor found;
-    if (rc = found.open(name, probeflags); rc != 0) return nullptr;
-    if (found.ispipe()) return openpipe(name, filetype, found, rc);
-    // Anything else that came under the name since it was looked at opens as a file does.
-  } else if (!solutionmaystand(kind)) {
-    return nullptr;
-  }
-  return gdutils::cwsol(rc, filetype, name);
+  if (!probed(kind) && !solutionmaystand(kind)) return nullptr;
+  descriptor found;
+  (void)gfileopen::grrewriteown(
+      name, gdutils::textlayout(filetype) && !probed(kind), rc,
+      [&] { return found.open(name, openflags); }, settled);
+  if (rc != 0) return nullptr;
+  const struct stat st = found.status();
+  if (S_ISFIFO(st.st_mode)) return openpipe(name, filetype, found, rc);
+  // Something else may have come under the name since it was looked at: judged by the rule.
+  kind = q5utils::kindofmode(st.st_mode);
+  if (!solutionmaystand(kind)) return nullptr;
+  w = {S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_dev),
+       static_cast<std::uint64_t>(st.st_ino)};
+  gdutils::modfileptr h = openfound(name, filetype, found, rc);
+  if (!h && view.kind == q5utils::namekind::none) removewritten(name, w);
+  return h;
 }
 
 // Why the solution file was not opened, in the log.
@@ -214,7 +257,8 @@ void gcwritesol() {
   const std::string name(m.solfile.view());
   std::int32_t rc = 0;
   q5utils::namekind kind = q5utils::namekind::none;
-  gdutils::modfileptr h = opensolution(name, m.filetype, rc, kind);
+  written w;
+  gdutils::modfileptr h = opensolution(name, m.filetype, rc, kind, w);
   if (!h) return unopened(name, rc, kind);
   writehead(*h, m);
   // Rows and columns are reported only for the model statuses that carry a solution.
@@ -228,8 +272,8 @@ void gcwritesol() {
   writetail(*h, m);
   if (const std::int32_t wrc = gdutils::closemod(h); wrc != 0) {
     logrc(failedwrite, m.solfile, wrc);
-    // No partial answer is left under the name (the run's removal rule: a device stays).
-    (void)q5utils::q5removeplainfile(m.solfile);
+    // No partial answer is left under the name: the file written goes, nothing else.
+    removewritten(name, w);
     q5rt::exitcode = solutionlost;
   }
 }
