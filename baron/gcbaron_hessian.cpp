@@ -84,8 +84,9 @@ outcome writecode(std::string_view name, int cause, hessiancounts& n) {
   gdutils::wrcodreloc(*h);
   gdutils::wrcodpool(*h, n.constants);
   for (const std::int32_t old : oldconst) gdutils::wrcodconst(*h, gcdata::element(m.pool, old));
+  const q5utils::nameview written = gdutils::viewwritten(*h);
   if (const std::int32_t err = gdutils::closemod(h); err != 0) {
-    writefailed(name, err);
+    writefailed(name, err, written);
     return outcome::failed;
   }
   return outcome::written;
@@ -122,9 +123,10 @@ bool writehessian(const optbaron::toptconvert& bo) {
   item(n.longest, " maxsingle");
   item(n.rows, " nlequs");
   if (f.pending() == 0) f.writeln(code);
+  const q5utils::nameview written = q5utils::q5viewopen(f.handle());
   f.close();
   if (rc = f.ioresult(); rc != 0) {
-    writefailed(control, rc);
+    writefailed(control, rc, written);
     return false;
   }
   gcdata::gclogstat("--- Hessian information available");

@@ -142,11 +142,6 @@ struct descriptor {
     return fd < 0 ? errno : 0;
   }
   int release() { return std::exchange(fd, -1); }
-  [[nodiscard]] struct stat status() const {
-    struct stat st {};
-    (void)::fstat(fd, &st);
-    return st;
-  }
   // Writes wait for the reader from now on: 0, or the error number.
   int blocking() const {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -169,13 +164,6 @@ bool probed(q5utils::namekind kind) {
   return kind == q5utils::namekind::pipe || kind == q5utils::namekind::folder ||
          kind == q5utils::namekind::socket;
 }
-
-// The regular file that the end opened under the name, by its identity: what the removal
-// after a failed write may take, and only while the name still leads to it.
-struct written {
-  bool regular = false;
-  std::uint64_t device = 0, inode = 0;
-};
 
 // A named pipe that a reader waits on, found by the open: written through that open, never
 // opened by name again (its reader may have left by then, and that open would wait for ever);
@@ -204,24 +192,13 @@ gdutils::modfileptr openfound(const std::string& name, std::int32_t filetype, de
   return gdutils::cwsolthrough(rc, filetype, name, found.release());
 }
 
-// Removes what the failed write went to, by the run's removal rule, while the name still
-// leads to that regular file; a file or link that has come under the name since, or a pipe
-// or device written, stays.
-void removewritten(const std::string& name, const written& w) {
-  q5utils::nameview view;
-  if (!w.regular || q5utils::q5viewname(name, view) != 0) return;
-  if (view.kind != q5utils::namekind::file || view.device != w.device || view.inode != w.inode)
-    return;
-  (void)q5utils::q5removeplainfile(name);
-}
-
 // The solution file opened for writing by the view of its name and the rule of the proof
 // before BARON (solutionmaystand), and again by what the open found: the writer's handle, or
 // none with the system's error number in rc (what an open refuses: that open's own), or with rc
 // 0 where nothing is written because it would go where it must not (a block device, an open
 // file of a process: kind). A file that the open created for a writer that then fails goes.
 gdutils::modfileptr opensolution(const std::string& name, std::int32_t filetype, std::int32_t& rc,
-                                 q5utils::namekind& kind, written& w) {
+                                 q5utils::namekind& kind, q5utils::nameview& written) {
   q5utils::nameview view;
   if (rc = q5utils::q5viewname(name, view); rc != 0) return nullptr;
   kind = view.kind;
@@ -231,15 +208,13 @@ gdutils::modfileptr opensolution(const std::string& name, std::int32_t filetype,
       name, gdutils::textlayout(filetype) && !probed(kind), rc,
       [&] { return found.open(name, openflags); }, settled);
   if (rc != 0) return nullptr;
-  const struct stat st = found.status();
-  if (S_ISFIFO(st.st_mode)) return openpipe(name, filetype, found, rc);
+  written = q5utils::q5viewopen(found.fd);
+  if (written.kind == q5utils::namekind::pipe) return openpipe(name, filetype, found, rc);
   // Something else may have come under the name since it was looked at: judged by the rule.
-  kind = q5utils::kindofmode(st.st_mode);
+  kind = written.kind;
   if (!solutionmaystand(kind)) return nullptr;
-  w = {S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_dev),
-       static_cast<std::uint64_t>(st.st_ino)};
   gdutils::modfileptr h = openfound(name, filetype, found, rc);
-  if (!h && view.kind == q5utils::namekind::none) removewritten(name, w);
+  if (!h && view.kind == q5utils::namekind::none) (void)q5utils::q5removewritten(name, written);
   return h;
 }
 
@@ -257,8 +232,8 @@ void gcwritesol() {
   const std::string name(m.solfile.view());
   std::int32_t rc = 0;
   q5utils::namekind kind = q5utils::namekind::none;
-  written w;
-  gdutils::modfileptr h = opensolution(name, m.filetype, rc, kind, w);
+  q5utils::nameview written;  // the regular file opened, which alone a failed write removes
+  gdutils::modfileptr h = opensolution(name, m.filetype, rc, kind, written);
   if (!h) return unopened(name, rc, kind);
   writehead(*h, m);
   // Rows and columns are reported only for the model statuses that carry a solution.
@@ -273,7 +248,7 @@ void gcwritesol() {
   if (const std::int32_t wrc = gdutils::closemod(h); wrc != 0) {
     logrc(failedwrite, m.solfile, wrc);
     // No partial answer is left under the name: the file written goes, nothing else.
-    removewritten(name, w);
+    (void)q5utils::q5removewritten(name, written);
     q5rt::exitcode = solutionlost;
   }
 }

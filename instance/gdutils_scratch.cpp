@@ -412,6 +412,11 @@ modfileptr cwsolthrough(std::int32_t& rc, std::int32_t filetype, std::string_vie
 
 bool bydescriptor(std::int32_t filetype) { return filetype < 0 || layoutof(filetype) != vrklayout; }
 
+q5utils::nameview viewwritten(const tmodfile& h) {
+  if (h.layout == vrklayout || h.out.tomemory) return {};
+  return q5utils::q5viewopen(h.istext() ? h.out.text.handle() : h.binary.handle());
+}
+
 bool textlayout(std::int32_t filetype) { return filetype >= 0 && layoutof(filetype) == 0; }
 
 modfileptr crcod(std::int32_t& rc, std::int32_t filetype, std::string_view name) {

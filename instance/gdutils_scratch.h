@@ -45,6 +45,7 @@
 
 #include "frame/q5rt.h"
 #include "frame/q5text.h"
+#include "frame/q5utils.h"
 
 namespace scrvrk {
 class tscratchvrk;
@@ -177,6 +178,9 @@ using modfileptr = std::unique_ptr<tmodfile>;
 // True when a writer of the file type can write through a descriptor: every layout but 5,
 // whose data-exchange library opens its files by name alone.
 [[nodiscard]] bool bydescriptor(std::int32_t filetype);
+// The file that a handle open for writing writes, viewed (q5utils::q5viewopen), for a removal
+// after a failed write that must take that file alone; kind none in layout 5 and in memory.
+[[nodiscard]] q5utils::nameview viewwritten(const tmodfile& h);
 // True when the file type's files are text (layouts 0 and 6 to 9), which open with retries.
 [[nodiscard]] bool textlayout(std::int32_t filetype);
 // Instruction-code file. Writing refuses layout 5: the message cannotwritevrkcode on

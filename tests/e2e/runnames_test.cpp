@@ -713,7 +713,8 @@ TEST_P(SolutionFile, OneRuleBeforeBaronAndAtTheEnd) {
     EXPECT_EQ(testutil::read_file(name), "planted\n") << "the file that came stays";
   }
   if (r.how == solutionrow::leaveslink) {
-    EXPECT_EQ(fs::read_symlink(name), user) << "the link that came stays";
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(name)) && fs::read_symlink(name) == user)
+        << "the link that came stays";
   }
   if (!r.end.empty()) {
     EXPECT_TRUE(has(log, withname(r.end, name) + "\n")) << log;

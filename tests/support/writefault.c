@@ -12,12 +12,12 @@
  *   fifo    the first open for writing through open() finds a named pipe without a reader
  *           that has come under the name just before: this library removes the file there
  *           (not a folder) and makes the pipe, then the open goes on.
- * With WRITEFAULT_PLANT set, once that first open (modes leave and fifo) has returned, the
- * name's entry is moved aside (to the name with ".aside" appended) and a file that the writer
- * never opened comes under the name: a regular file holding "planted\n" for the value "file",
- * else a symbolic link to the path that the value gives.
- * Opens for reading, removal and every other file are left alone; the calls go on to the
- * next definition in line (the C library's, or a sanitizer's in front of it). */
+ * With WRITEFAULT_PLANT set, once the first open for writing through open() has returned
+ * (modes write, leave and fifo), the name's entry is moved aside (to the name with ".aside"
+ * appended) and a file that the writer never opened comes under the name: a regular file holding
+ * "planted\n" for the value "file", else a symbolic link to the path that the value gives. Opens
+ * for reading, removal and every other file are left alone; the calls go on to the next definition
+ * in line (the C library's, or a sanitizer's in front of it). */
 #define _GNU_SOURCE
 #undef _FORTIFY_SOURCE /* the open wrappers of the fortified headers are replaced here */
 #include <dlfcn.h>
@@ -67,11 +67,11 @@ static int opened(int fd, const char* path, int flags) {
   return fd;
 }
 
-/* True once, for the first open for writing of the file in modes leave and fifo. */
+/* True once, for the first open for writing of the file in modes write, leave and fifo. */
 static int firstvisit(const char* path, int flags) {
   static int visited = 0;
   if (visited || (flags & O_ACCMODE) == O_RDONLY || !named(path)) return 0;
-  if (!mode("leave") && !mode("fifo")) return 0;
+  if (!mode("write") && !mode("leave") && !mode("fifo")) return 0;
   visited = 1;
   return 1;
 }
@@ -100,8 +100,8 @@ static void plant(const char* path) {
   syscall(SYS_close, fd);
 }
 
-/* The open through next; around the first one in modes leave and fifo, a reader that leaves
- * (leave) or a pipe that comes (fifo) before it, and what WRITEFAULT_PLANT asks after it. */
+/* The open through next; around the first one for writing, a reader that leaves (mode leave)
+ * or a pipe that comes (mode fifo) before it, and what WRITEFAULT_PLANT asks after it. */
 static int openwith(const openfn next, const char* path, int flags, mode_t m) {
   const int first = firstvisit(path, flags);
   if (first && mode("fifo")) pipecomes(path);
