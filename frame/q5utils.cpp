@@ -367,6 +367,26 @@ int q5makeplainfile(std::string_view path, namekind& what, nameview& made) {
   return 0;
 }
 
+// ---- writing without waiting ----
+
+int q5openwrite(std::string_view path, int& fd) {
+  fd = -1;
+  if (path.find('\0') != std::string_view::npos) return ENOENT;
+  fd = ::open(cstr(path).c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  return fd < 0 ? errno : 0;
+}
+
+int q5blocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? 0 : errno;
+}
+
+int q5emptied(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  return !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0 ? 0 : errno;
+}
+
 // ---- environment ----
 
 bool q5setenv(std::string_view name, std::string_view value) { return setvar(name, value); }

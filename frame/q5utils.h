@@ -138,6 +138,20 @@ struct nameview {
 // file when one was put there in between).
 [[nodiscard]] int q5makeplainfile(std::string_view path, namekind& what, nameview& made);
 
+// ---- writing without waiting ----
+
+// Opens the name for writing without ever waiting: a file is created where nothing stands,
+// nothing is emptied (what the open found is the caller's to judge), a named pipe opens only
+// while a reader waits on it (else ENXIO), a folder fails with EISDIR and a socket with ENXIO.
+// The descriptor (closed at exec, no controlling terminal) in fd, else -1; 0, or the system's
+// error number.
+[[nodiscard]] int q5openwrite(std::string_view path, int& fd);
+// Writes through fd wait from now on (for a pipe's reader): 0, or the system's error number.
+[[nodiscard]] int q5blocking(int fd);
+// A regular file open as fd emptied, any other kind of file left as it is: 0, or the system's
+// error number.
+[[nodiscard]] int q5emptied(int fd);
+
 // ---- environment ----
 
 // Sets (overwrites) a variable; false for an empty name or when the system refuses.

@@ -136,30 +136,15 @@ struct descriptor {
   ~descriptor() {
     if (fd >= 0) ::close(fd);
   }
-  // 0, or the system's error number.
-  int open(const std::string& name, int flags) {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
-    return fd < 0 ? errno : 0;
-  }
   int release() { return std::exchange(fd, -1); }
-  // Writes wait for the reader from now on: 0, or the error number.
-  int blocking() const {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? 0 : errno;
-  }
 };
-
-// The end's one open of the solution file, whatever stands under the name: it creates a file
-// where nothing stands, empties nothing itself (what it found is judged first) and never
-// waits: a named pipe opens only while a reader waits on it (else ENXIO), and what such an
-// open refuses fails at once without writing anything, a folder (EISDIR) and a socket.
-constexpr int openflags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY;
 
 // A failure that tells what stands under the name (a pipe without a reader or a socket, a
 // folder): another attempt would find the same.
 bool settled(std::int32_t rc) { return rc == ENXIO || rc == EISDIR; }
 
-// The kinds whose open the end has always made once, without the text layout's retries.
+// What the look found whose open is made once, without the text layout's retries: that open
+// fails or opens at once (a pipe with or without a reader, a folder, a socket).
 bool probed(q5utils::namekind kind) {
   return kind == q5utils::namekind::pipe || kind == q5utils::namekind::folder ||
          kind == q5utils::namekind::socket;
@@ -175,11 +160,15 @@ bool probed(q5utils::namekind kind) {
 gdutils::modfileptr openpipe(const std::string& name, std::int32_t filetype, descriptor& found,
                              std::int32_t& rc) {
   if (gdutils::bydescriptor(filetype)) {
-    if (rc = found.blocking(); rc != 0) return nullptr;
+    if (rc = q5utils::q5blocking(found.fd); rc != 0) return nullptr;
     return gdutils::cwsolthrough(rc, filetype, name, found.release());
   }
   descriptor hold;
-  if (rc = hold.open(name, O_RDONLY | O_NONBLOCK); rc != 0) return nullptr;
+  hold.fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (hold.fd < 0) {
+    rc = errno;
+    return nullptr;
+  }
   return gdutils::cwsol(rc, filetype, name);
 }
 
@@ -188,7 +177,7 @@ gdutils::modfileptr openpipe(const std::string& name, std::int32_t filetype, des
 gdutils::modfileptr openfound(const std::string& name, std::int32_t filetype, descriptor& found,
                               std::int32_t& rc) {
   if (!gdutils::bydescriptor(filetype)) return gdutils::cwsol(rc, filetype, name);
-  if (rc = found.blocking(); rc != 0) return nullptr;
+  if (rc = q5utils::q5blocking(found.fd); rc != 0) return nullptr;
   return gdutils::cwsolthrough(rc, filetype, name, found.release());
 }
 
@@ -203,10 +192,11 @@ gdutils::modfileptr opensolution(const std::string& name, std::int32_t filetype,
   if (rc = q5utils::q5viewname(name, view); rc != 0) return nullptr;
   kind = view.kind;
   if (!probed(kind) && !solutionmaystand(kind)) return nullptr;
+  // The one open, which never waits (q5openwrite), whatever stands under the name by now.
   descriptor found;
   (void)gfileopen::grrewriteown(
       name, gdutils::textlayout(filetype) && !probed(kind), rc,
-      [&] { return found.open(name, openflags); }, settled);
+      [&] { return q5utils::q5openwrite(name, found.fd); }, settled);
   if (rc != 0) return nullptr;
   written = q5utils::q5viewopen(found.fd);
   if (written.kind == q5utils::namekind::pipe) return openpipe(name, filetype, found, rc);

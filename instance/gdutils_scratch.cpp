@@ -71,14 +71,6 @@ std::int32_t layoutof(std::int32_t filetype) {
   return layout >= 6 ? 0 : layout;
 }
 
-// 0 when the descriptor's file is a regular file, now empty, or any other kind of file; else
-// the system's error number.
-int emptied(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return errno;
-  return !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0 ? 0 : errno;
-}
-
 // A handle with the file type decoded; none for a negative type.
 modfileptr newhandle(std::int32_t& rc, bool reading, std::int32_t filetype, std::string_view name) {
   rc = 0;
@@ -130,7 +122,7 @@ std::int32_t openfile(tmodfile& h) {
   if (h.out.descriptor >= 0) {
     const int fd = std::exchange(h.out.descriptor, -1);
     // A regular file is emptied as a rewrite by name empties it; a pipe or device as it is.
-    if (const int rc = emptied(fd); rc != 0) {
+    if (const int rc = q5utils::q5emptied(fd); rc != 0) {
       ::close(fd);
       return rc;
     }

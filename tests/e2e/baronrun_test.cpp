@@ -1351,4 +1351,30 @@ TEST(BaronRun, AFailedWriteRemovesOnlyTheFileWritten) {
   }
 }
 
+// The hessian control file is rewritten in place, opened after the input file and the code
+// copy are written: a named pipe without a reader that has come under its name since the
+// names were proved (made by the preloaded library at that open) is never waited on. The
+// file's own step says why, and BARON runs.
+TEST(BaronRun, APipeThatComesUnderTheHessianControlFileIsNeverWaitedOn) {
+  modeldesc d = examplemodel();
+  d.dictionary = barontest::exampledictionary;
+  d.options = "Hessian 1\nHessCtrlName hess.ctl\ne.equclass 2\n";
+  testutil::tempdir dir;
+  barontest::writemodel(d, dir.path().string());
+  std::vector<std::string> env = testutil::standinenv();
+  env.insert(env.end(),
+             {testutil::asanoptionswith("verify_asan_link_order=0"), "LD_PRELOAD=" WRITEFAULT_PATH,
+              "WRITEFAULT_NAME=hess.ctl", "WRITEFAULT_MODE=fifo"});
+  const auto run = testutil::run_program_within(60, testutil::baronlink_path(), {"model.ctl"},
+                                                dir.path().string(), env);
+  ASSERT_EQ(run.exit_code, 0) << "no wait\n" << run.out;
+  const std::string log = testutil::read_file(dir.file("model.log"));
+  EXPECT_TRUE(has(log,
+                  "*** Cannot open hessian control file \"hess.ctl\"\n"
+                  "*** RC=6 No such device or address\n"))
+      << log;
+  EXPECT_TRUE(fs::is_fifo(dir.file("hess.ctl")));
+  EXPECT_EQ(solstatus(dir), "1 2\n2 7") << log;
+}
+
 }  // namespace
