@@ -150,35 +150,26 @@ bool probed(q5utils::namekind kind) {
          kind == q5utils::namekind::socket;
 }
 
-// A named pipe that a reader waits on, found by the open: written through that open, never
-// opened by name again (its reader may have left by then, and that open would wait for ever);
-// a reader that leaves is a failed write. The data-exchange library opens its file by name
-// alone: the run holds the pipe's read end itself while the library opens it, so that this
-// open cannot wait, and lets go at once, so that the library's writes go to the reader that
-// the open found, or fail when it has left. The writer's handle, or none with the system's
-// error number in rc.
-gdutils::modfileptr openpipe(const std::string& name, std::int32_t filetype, descriptor& found,
-                             std::int32_t& rc) {
+// What the open found, written through that open: a named pipe then only while a reader
+// waits on it, never opened by name again (its reader may have left by then, and that open
+// would wait for ever); a reader that leaves is a failed write. The data-exchange library
+// takes no descriptor and opens its file by name at once: for a pipe the run holds the pipe's
+// read end itself while the library opens it, so that this open cannot wait, and lets go at
+// once, so that the library's writes go to the reader that the open found, or fail when it has
+// left. The writer's handle, or none with the system's error number in rc.
+gdutils::modfileptr writethrough(const std::string& name, std::int32_t filetype, descriptor& found,
+                                 bool pipe, std::int32_t& rc) {
   if (gdutils::bydescriptor(filetype)) {
     if (rc = q5utils::q5blocking(found.fd); rc != 0) return nullptr;
     return gdutils::cwsolthrough(rc, filetype, name, found.release());
   }
   descriptor hold;
-  hold.fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (hold.fd < 0) {
+  if (pipe) hold.fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (pipe && hold.fd < 0) {
     rc = errno;
     return nullptr;
   }
   return gdutils::cwsol(rc, filetype, name);
-}
-
-// What the open found that is no pipe, written through that open; in the data-exchange
-// layout opened by name by its library at once (it takes no descriptor).
-gdutils::modfileptr openfound(const std::string& name, std::int32_t filetype, descriptor& found,
-                              std::int32_t& rc) {
-  if (!gdutils::bydescriptor(filetype)) return gdutils::cwsol(rc, filetype, name);
-  if (rc = q5utils::q5blocking(found.fd); rc != 0) return nullptr;
-  return gdutils::cwsolthrough(rc, filetype, name, found.release());
 }
 
 // The solution file opened for writing by the view of its name and the rule of the proof
@@ -198,12 +189,11 @@ gdutils::modfileptr opensolution(const std::string& name, std::int32_t filetype,
       name, gdutils::textlayout(filetype) && !probed(kind), rc,
       [&] { return q5utils::q5openwrite(name, found.fd); }, settled);
   if (rc != 0) return nullptr;
-  written = q5utils::q5viewopen(found.fd);
-  if (written.kind == q5utils::namekind::pipe) return openpipe(name, filetype, found, rc);
   // Something else may have come under the name since it was looked at: judged by the rule.
+  written = q5utils::q5viewopen(found.fd);
   kind = written.kind;
   if (!solutionmaystand(kind)) return nullptr;
-  gdutils::modfileptr h = openfound(name, filetype, found, rc);
+  gdutils::modfileptr h = writethrough(name, filetype, found, kind == q5utils::namekind::pipe, rc);
   if (!h && view.kind == q5utils::namekind::none) (void)q5utils::q5removewritten(name, written);
   return h;
 }
