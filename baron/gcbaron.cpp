@@ -23,11 +23,11 @@ void savedbounds::restore() const {
   gcdata::mymodel.colupper = upper;
 }
 
-void writefailed(std::string_view name, int rc) {
+void writefailed(std::string_view name, int rc, const q5utils::nameview& written) {
   std::string text = "*** Could not write \"";
   text.append(name).append("\": ").append(q5rt::syserrortext(rc));
   gcdata::gclogstat(text);
-  (void)q5utils::q5removeplainfile(name);
+  (void)q5utils::q5removewritten(name, written);
 }
 
 namespace {

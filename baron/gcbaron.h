@@ -16,6 +16,7 @@
 
 #include "frame/q5rt.h"
 #include "frame/q5text.h"
+#include "frame/q5utils.h"
 #include "funclib/ctvnew.h"
 
 namespace optbaron {
@@ -112,8 +113,8 @@ void writemapfile(std::string_view name);
 
 // A file written for BARON that a write or its close has failed (rc, the system's error
 // number): a "*** " line with its name and the system's text, and the partial file removed
-// by the run's one removal rule (q5utils::q5removeplainfile: a regular file, or a symbolic
-// link itself that leads to no device, pipe or socket, never its target).
-void writefailed(std::string_view name, int rc);
+// by the run's one removal rule while the name still leads to it (written: the file as it was
+// opened; q5utils::q5removewritten), never a file or link that has come under the name since.
+void writefailed(std::string_view name, int rc, const q5utils::nameview& written);
 
 }  // namespace gcbaron

@@ -1,12 +1,15 @@
 // The hessian files for BARON: a copy of the instruction code of the convex rows with
 // columns, constants and rows renumbered in BARON's order, and the hessian control file
 // with its counts.
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "baron/gcbaron.h"
 #include "baron/optbaron.h"
 #include "baron/runfiles.h"
+#include "frame/q5utils.h"
 #include "frame/strutilx_numbers.h"
 #include "instance/ctvnl.h"
 #include "instance/gcdata.h"
@@ -33,6 +36,23 @@ struct hessiancounts {
 };
 
 enum class outcome { written, notopened, failed };
+
+// The file opened as a rewrite opens it (created, or a file emptied), but never waiting: a
+// named pipe that has come under the name since it was proved opens only while a reader waits
+// on it, else the open fails (ENXIO). 0, or the system's error number.
+int rewritenowait(q5rt::textfile& f, const q5rt::sstr& name) {
+  int fd = -1;
+  int rc = q5utils::q5openwrite(name.view(), fd);
+  if (rc == 0) rc = q5utils::q5blocking(fd);
+  if (rc == 0) rc = q5utils::q5emptied(fd);
+  if (rc != 0) {
+    if (fd >= 0) ::close(fd);
+    return rc;
+  }
+  f.assign(name.view());
+  f.adopt_output(fd);
+  return f.ioresult();
+}
 
 // Writes the code copy; cause: why it cannot be made under its name (0: it can).
 outcome writecode(std::string_view name, int cause, hessiancounts& n) {
@@ -84,8 +104,9 @@ outcome writecode(std::string_view name, int cause, hessiancounts& n) {
   gdutils::wrcodreloc(*h);
   gdutils::wrcodpool(*h, n.constants);
   for (const std::int32_t old : oldconst) gdutils::wrcodconst(*h, gcdata::element(m.pool, old));
+  const q5utils::nameview written = gdutils::viewwritten(*h);
   if (const std::int32_t err = gdutils::closemod(h); err != 0) {
-    writefailed(name, err);
+    writefailed(name, err, written);
     return outcome::failed;
   }
   return outcome::written;
@@ -101,11 +122,7 @@ bool writehessian(const optbaron::toptconvert& bo) {
   if (copy != outcome::written) return copy == outcome::notopened;
   q5rt::textfile f;
   int rc = runfiles::cannotmake(runfiles::hessctrl, &bo);
-  if (rc == 0) {
-    f.assign(control);
-    f.rewrite();
-    rc = f.ioresult();
-  }
+  if (rc == 0) rc = rewritenowait(f, control);
   if (rc != 0) {
     cannotopen("hessian control file", control, rc);
     return true;
@@ -122,9 +139,10 @@ bool writehessian(const optbaron::toptconvert& bo) {
   item(n.longest, " maxsingle");
   item(n.rows, " nlequs");
   if (f.pending() == 0) f.writeln(code);
+  const q5utils::nameview written = q5utils::q5viewopen(f.handle());
   f.close();
   if (rc = f.ioresult(); rc != 0) {
-    writefailed(control, rc);
+    writefailed(control, rc, written);
     return false;
   }
   gcdata::gclogstat("--- Hessian information available");

@@ -7,7 +7,7 @@
 // The bridge reads whatever map it finds under the name, so a map of an earlier run must
 // never stand in for this run's: the run frees the name before anything is written
 // (runfiles), and a map that cannot be written whole is removed again by the run's one
-// removal rule (q5utils::q5removeplainfile), as the run's result files are.
+// removal rule, while the name still leads to it (q5utils::q5removewritten).
 #include "baron/gcbaron.h"
 #include "baron/gcutil.h"
 #include "frame/q5utils.h"
@@ -34,9 +34,9 @@ bool section(q5rt::textfile& f, std::string_view key, std::int32_t count,
   return true;
 }
 
-// False (and logged) when the file cannot be removed.
-bool remove(std::string_view name, std::string_view what) {
-  const int rc = q5utils::q5removeplainfile(name);
+// False (and logged) when the file written (written) cannot be removed.
+bool remove(std::string_view name, std::string_view what, const q5utils::nameview& written) {
+  const int rc = q5utils::q5removewritten(name, written);
   if (rc == 0) return true;
   gcdata::gclogstat(
       q5rt::concat("*** Could not remove ", what, " \"", name, "\": ", q5rt::syserrortext(rc)));
@@ -48,10 +48,11 @@ bool remove(std::string_view name, std::string_view what) {
 bool writemap(q5rt::textfile& f, std::string_view name) {
   const bool written = section(f, "VARIABLES ", state.baronvarseq, state.baronvartozolm) &&
                        section(f, "EQUATIONS ", state.baronequseq, state.baronequtozolm);
+  const q5utils::nameview file = q5utils::q5viewopen(f.handle());
   f.close();
   if (f.ioresult() == 0 && written) return true;
   gcdata::gclogstat(q5rt::concat("*** Could not write ", name));
-  (void)remove(name, "incomplete map file");
+  (void)remove(name, "incomplete map file", file);
   return false;
 }
 

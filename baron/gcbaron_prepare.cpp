@@ -150,13 +150,14 @@ bool inputopened(q5rt::textfile& input, const optbaron::toptconvert& bo) {
 }
 
 // False, logged and the cut file removed, when a write or the close of BARON's input file
-// failed: BARON must not read a file that is cut or empty.
-bool inputwritten(q5rt::textfile& input) {
+// failed: BARON must not read a file that is cut or empty. written: the file as it was
+// opened (the writer closes it itself).
+bool inputwritten(q5rt::textfile& input, const q5utils::nameview& written) {
   const int rc = input.ioresult();
   if (rc == 0) return true;
   input.close();
   (void)input.ioresult();
-  writefailed(input.name(), rc);
+  writefailed(input.name(), rc, written);
   return false;
 }
 
@@ -228,9 +229,10 @@ std::int32_t prepare(std::string& execline) {
                         zlmspecs::modelstatus::nosolutionreturned);
     return 1;
   }
+  const q5utils::nameview opened = q5utils::q5viewopen(input.handle());
   const std::int32_t notes = writedotbar(input, &bo);
   const bool written =
-      inputwritten(input) && (bo.getnumber(optbaron::ixhessian) == 0 || writehessian(bo));
+      inputwritten(input, opened) && (bo.getnumber(optbaron::ixhessian) == 0 || writehessian(bo));
   m.modeltype = modeltype;
   if (!written || notes > 0) {
     gcdata::gcsetstatus(zlmspecs::solvestatus::capabilityproblems,

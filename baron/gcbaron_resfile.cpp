@@ -725,7 +725,8 @@ class resreader {
     // It opens the name as it stands: the run makes the file first, never through a link and
     // never onto a pipe, a device, a socket, a folder or a process's open file.
     q5utils::namekind standing = q5utils::namekind::none;
-    if (!runfiles::carriedwhole(file) || q5utils::q5makeplainfile(file, standing) != 0) {
+    q5utils::nameview made;
+    if (!runfiles::carriedwhole(file) || q5utils::q5makeplainfile(file, standing, made) != 0) {
       gclogstat(cannotwrite);
       return;
     }
@@ -736,7 +737,7 @@ class resreader {
         err != 0) {
       gclogstat(cannotwrite);
       if (created) vrkdcdef::vrkfree(h);
-      (void)q5utils::q5removeplainfile(file);  // the empty file made above
+      (void)q5utils::q5removewritten(file, made);  // the empty file made above
       return;
     }
     gclogstat("--- Writing solution to " + file);

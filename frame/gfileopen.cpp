@@ -2,6 +2,7 @@
 #include "frame/gfileopen.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace gfileopen {
@@ -31,16 +32,18 @@ void report(std::string_view function, std::int32_t retries, std::string_view ac
   out.writeln(name);
 }
 
-// Opens with the attempt function (which gives the I/O result) as the flag asks.
+// Opens with the attempt function (which gives the I/O result) as the flag asks; a failure
+// that settled holds true for is not tried again.
 template <class Attempt>
 std::int32_t withretries(std::string_view function, std::string_view action, std::string_view name,
-                         bool retry, std::int32_t& rc, Attempt attempt) {
+                         bool retry, std::int32_t& rc, Attempt attempt,
+                         bool (*settled)(std::int32_t) = nullptr) {
   rc = attempt();
   if (!retry) return 0;
   std::int32_t retries = 0;
   std::int32_t lasterror = 0;
   while (rc != 0) {
-    if (retries == maxretries) return retries;
+    if (retries == maxretries || (settled != nullptr && settled(rc))) return retries;
     current_sleeper(waits_ms[retries]);
     ++retries;
     lasterror = rc;
@@ -99,6 +102,12 @@ std::int32_t grrewriteuntyped(std::string_view name, std::int32_t recsize, bool 
 std::int32_t grresetuntyped(std::string_view name, std::int32_t recsize, bool retry,
                             q5rt::untypedfile& f, std::int32_t& rc) {
   return untypedopen(name, recsize, retry, f, rc, actionreset, &q5rt::untypedfile::reset);
+}
+
+std::int32_t grrewriteown(std::string_view name, bool retry, std::int32_t& rc,
+                          const std::function<std::int32_t()>& attempt,
+                          bool (*settled)(std::int32_t)) {
+  return withretries(textreport, actionrewrite, name, retry, rc, attempt, settled);
 }
 
 namespace detail {

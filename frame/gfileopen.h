@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "frame/q5text.h"
@@ -36,6 +37,14 @@ std::int32_t grrewriteuntyped(std::string_view name, std::int32_t recsize, bool 
                               q5rt::untypedfile& f, std::int32_t& rc);
 std::int32_t grresetuntyped(std::string_view name, std::int32_t recsize, bool retry,
                             q5rt::untypedfile& f, std::int32_t& rc);
+
+// A text file's open for writing that the caller makes itself (attempt: 0, or the system's
+// error number), for a writer that looks at what it opened before it writes; retried and
+// reported as grrewrite, except that a failure for which settled holds true (one that another
+// attempt would only repeat) ends the attempts at once.
+std::int32_t grrewriteown(std::string_view name, bool retry, std::int32_t& rc,
+                          const std::function<std::int32_t()>& attempt,
+                          bool (*settled)(std::int32_t));
 
 namespace detail {
 

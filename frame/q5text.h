@@ -92,6 +92,7 @@ class textfile {
   void flush();
 
   [[nodiscard]] bool is_open() const { return mode_ != mode::closed; }
+  [[nodiscard]] int handle() const { return fd_; }  // the descriptor, -1 when closed
 
   // I/O checking: on, every failure raises io_error at once (the result is not kept).
   void set_iocheck(bool on) { check_ = on; }

@@ -324,6 +324,21 @@ int q5removeplainfile(std::string_view path) {
   return ::unlink(cstr(path).c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
+nameview q5viewopen(int fd) {
+  nameview view;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) identify(st, view);
+  return view;
+}
+
+int q5removewritten(std::string_view path, const nameview& written) {
+  if (written.kind != namekind::file) return 0;
+  nameview now;
+  if (const int rc = q5viewname(path, now); rc != 0) return rc;
+  if (now.kind != namekind::file || !samefile(now, written)) return 0;
+  return q5removeplainfile(path);
+}
+
 int q5freename(std::string_view path, namekind& what) {
   what = namekind::none;
   nameview view;
@@ -338,7 +353,7 @@ int q5freename(std::string_view path, namekind& what) {
   return EEXIST;
 }
 
-int q5makeplainfile(std::string_view path, namekind& what) {
+int q5makeplainfile(std::string_view path, namekind& what, nameview& made) {
   if (const int rc = q5freename(path, what); rc != 0) return rc;
   const int fd =
       ::open(cstr(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -347,8 +362,29 @@ int q5makeplainfile(std::string_view path, namekind& what) {
     if (rc == EEXIST) what = namekind::file;
     return rc;
   }
+  made = q5viewopen(fd);
   ::close(fd);
   return 0;
+}
+
+// ---- writing without waiting ----
+
+int q5openwrite(std::string_view path, int& fd) {
+  fd = -1;
+  if (path.find('\0') != std::string_view::npos) return ENOENT;
+  fd = ::open(cstr(path).c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  return fd < 0 ? errno : 0;
+}
+
+int q5blocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? 0 : errno;
+}
+
+int q5emptied(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  return !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0 ? 0 : errno;
 }
 
 // ---- environment ----

@@ -116,6 +116,14 @@ struct nameview {
 // Used for the solution file, BARON's input and hessian files, the map and the result files. 0,
 // or the system's error number when the name cannot be examined or the file not removed.
 [[nodiscard]] int q5removeplainfile(std::string_view path);
+// The file open as the descriptor fd, viewed as q5viewname views a name: its kind and
+// identity (kind none when it cannot be examined).
+[[nodiscard]] nameview q5viewopen(int fd);
+// The removal rule above for a file that a write of the run's failed on, written its view
+// (q5viewopen of the descriptor written): done only while the name still leads to that regular
+// file, itself or through a link (which then goes). A file or link that has come under the
+// name since stays, and so does a pipe or device written. 0, or as q5removeplainfile.
+[[nodiscard]] int q5removewritten(std::string_view path, const nameview& written);
 // The run's rule for a file that it creates anew for itself: what stands under the name goes
 // by the removal rule above; anything else stays. 0 when the name is free then; EEXIST when
 // something else stands there, with what saying which (staying's kind; a file when one was put
@@ -125,9 +133,24 @@ struct nameview {
 [[nodiscard]] int q5freename(std::string_view path, namekind& what);
 // A new empty regular file of the run's under the name, for a writer that opens it by name
 // afterwards: the name freed by q5freename, then the file created with no following of links
-// (never opened where anything else stands). 0, or q5freename's result, or the system's error
-// number of the creation (EEXIST with what a file when one was put there in between).
-[[nodiscard]] int q5makeplainfile(std::string_view path, namekind& what);
+// (never opened where anything else stands); made its view (q5viewopen), for its removal. 0,
+// or q5freename's result, or the system's error number of the creation (EEXIST with what a
+// file when one was put there in between).
+[[nodiscard]] int q5makeplainfile(std::string_view path, namekind& what, nameview& made);
+
+// ---- writing without waiting ----
+
+// Opens the name for writing without ever waiting: a file is created where nothing stands,
+// nothing is emptied (what the open found is the caller's to judge), a named pipe opens only
+// while a reader waits on it (else ENXIO), a folder fails with EISDIR and a socket with ENXIO.
+// The descriptor (closed at exec, no controlling terminal) in fd, else -1; 0, or the system's
+// error number.
+[[nodiscard]] int q5openwrite(std::string_view path, int& fd);
+// Writes through fd wait from now on (for a pipe's reader): 0, or the system's error number.
+[[nodiscard]] int q5blocking(int fd);
+// A regular file open as fd emptied, any other kind of file left as it is: 0, or the system's
+// error number.
+[[nodiscard]] int q5emptied(int fd);
 
 // ---- environment ----
 

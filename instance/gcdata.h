@@ -329,11 +329,12 @@ inline std::int32_t cppstylereform = 0;
 // A file that cannot be opened is reported in the log with that open's error (a folder and a
 // socket too, whose open fails and writes nothing); under a name where an open would write
 // what solutionmaystand (below) refuses (a block device, a process's open file) nothing is
-// opened, and the log says what stands there. A named pipe is written through the open that
-// found its reader, never opened by name again. A write or close that fails (also to a pipe
-// whose reader has left) is reported in the log too: the incomplete file is removed (when it
-// is a regular file) and the process exit code becomes solutionlost, so that the modelling
-// system never reads a broken file as the run's answer.
+// opened, and the log says what stands there. The open never waits, whatever came under the
+// name since it was looked at: a named pipe is written through the open that found its reader,
+// never opened by name again. A write or close that fails (also to a pipe whose reader has
+// left) is reported in the log too: the incomplete file is removed (when it is the regular
+// file that the open found and the name still leads to it) and the process exit code becomes
+// solutionlost, so that the modelling system never reads a broken file as the run's answer.
 void gcwritesol();
 inline constexpr int solutionlost = 1;
 // What the solution file may be written to, by what stands under its name

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/gfileopen.h"
 #include "frame/q5rtnum.h"
 #include "frame/q5utils.h"
 #include "frame/statlib.h"
@@ -135,69 +136,66 @@ struct descriptor {
   ~descriptor() {
     if (fd >= 0) ::close(fd);
   }
-  // 0, or the system's error number.
-  int open(const std::string& name, int flags) {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC);
-    return fd < 0 ? errno : 0;
-  }
   int release() { return std::exchange(fd, -1); }
-  [[nodiscard]] bool ispipe() const {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
-  }
-  // Writes wait for the reader from now on: 0, or the error number.
-  int blocking() const {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? 0 : errno;
-  }
 };
 
-// The kinds whose open for writing the end makes itself (probeflags), creating and emptying
-// nothing and waiting for nothing: a named pipe, which opens only while a reader waits on it
-// (else ENXIO), and what such an open refuses without writing anything, a folder (EISDIR) and
-// a socket.
+// A failure that tells what stands under the name (a pipe without a reader or a socket, a
+// folder): another attempt would find the same.
+bool settled(std::int32_t rc) { return rc == ENXIO || rc == EISDIR; }
+
+// What the look found whose open is made once, without the text layout's retries: that open
+// fails or opens at once (a pipe with or without a reader, a folder, a socket).
 bool probed(q5utils::namekind kind) {
   return kind == q5utils::namekind::pipe || kind == q5utils::namekind::folder ||
          kind == q5utils::namekind::socket;
 }
-constexpr int probeflags = O_WRONLY | O_NONBLOCK | O_NOCTTY;
 
-// A named pipe that a reader waits on, found by the probe: written through the probe's own
-// open, never opened by name again (its reader may have left by then, and that open would
-// wait for ever); a reader that leaves is a failed write. The data-exchange library opens
-// its file by name alone: the run holds the pipe's read end itself while the library opens
-// it, so that this open cannot wait, and lets go at once, so that the library's writes go to
-// the reader that the probe found, or fail when it has left. The writer's handle, or none
-// with the system's error number in rc.
-gdutils::modfileptr openpipe(const std::string& name, std::int32_t filetype, descriptor& probe,
-                             std::int32_t& rc) {
+// What the open found, written through that open: a named pipe then only while a reader
+// waits on it, never opened by name again (its reader may have left by then, and that open
+// would wait for ever); a reader that leaves is a failed write. The data-exchange library
+// takes no descriptor and opens its file by name at once: for a pipe the run holds the pipe's
+// read end itself while the library opens it, so that this open cannot wait, and lets go at
+// once, so that the library's writes go to the reader that the open found, or fail when it has
+// left. The writer's handle, or none with the system's error number in rc.
+gdutils::modfileptr writethrough(const std::string& name, std::int32_t filetype, descriptor& found,
+                                 bool pipe, std::int32_t& rc) {
   if (gdutils::bydescriptor(filetype)) {
-    if (rc = probe.blocking(); rc != 0) return nullptr;
-    return gdutils::cwsolthrough(rc, filetype, name, probe.release());
+    if (rc = q5utils::q5blocking(found.fd); rc != 0) return nullptr;
+    return gdutils::cwsolthrough(rc, filetype, name, found.release());
   }
   descriptor hold;
-  if (rc = hold.open(name, O_RDONLY | O_NONBLOCK); rc != 0) return nullptr;
+  if (pipe) hold.fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (pipe && hold.fd < 0) {
+    rc = errno;
+    return nullptr;
+  }
   return gdutils::cwsol(rc, filetype, name);
 }
 
 // The solution file opened for writing by the view of its name and the rule of the proof
-// before BARON (solutionmaystand): the writer's handle, or none with the system's error number
-// in rc (what an open refuses: that open's own), or with rc 0 where nothing is opened because
-// an open would write where it must not (a block device, an open file of a process: kind).
+// before BARON (solutionmaystand), and again by what the open found: the writer's handle, or
+// none with the system's error number in rc (what an open refuses: that open's own), or with rc
+// 0 where nothing is written because it would go where it must not (a block device, an open
+// file of a process: kind). A file that the open created for a writer that then fails goes.
 gdutils::modfileptr opensolution(const std::string& name, std::int32_t filetype, std::int32_t& rc,
-                                 q5utils::namekind& kind) {
+                                 q5utils::namekind& kind, q5utils::nameview& written) {
   q5utils::nameview view;
   if (rc = q5utils::q5viewname(name, view); rc != 0) return nullptr;
   kind = view.kind;
-  if (probed(kind)) {
-    descriptor found;
-    if (rc = found.open(name, probeflags); rc != 0) return nullptr;
-    if (found.ispipe()) return openpipe(name, filetype, found, rc);
-    // Anything else that came under the name since it was looked at opens as a file does.
-  } else if (!solutionmaystand(kind)) {
-    return nullptr;
-  }
-  return gdutils::cwsol(rc, filetype, name);
+  if (!probed(kind) && !solutionmaystand(kind)) return nullptr;
+  // The one open, which never waits (q5openwrite), whatever stands under the name by now.
+  descriptor found;
+  (void)gfileopen::grrewriteown(
+      name, gdutils::textlayout(filetype) && !probed(kind), rc,
+      [&] { return q5utils::q5openwrite(name, found.fd); }, settled);
+  if (rc != 0) return nullptr;
+  // Something else may have come under the name since it was looked at: judged by the rule.
+  written = q5utils::q5viewopen(found.fd);
+  kind = written.kind;
+  if (!solutionmaystand(kind)) return nullptr;
+  gdutils::modfileptr h = writethrough(name, filetype, found, kind == q5utils::namekind::pipe, rc);
+  if (!h && view.kind == q5utils::namekind::none) (void)q5utils::q5removewritten(name, written);
+  return h;
 }
 
 // Why the solution file was not opened, in the log.
@@ -214,7 +212,8 @@ void gcwritesol() {
   const std::string name(m.solfile.view());
   std::int32_t rc = 0;
   q5utils::namekind kind = q5utils::namekind::none;
-  gdutils::modfileptr h = opensolution(name, m.filetype, rc, kind);
+  q5utils::nameview written;  // the regular file opened, which alone a failed write removes
+  gdutils::modfileptr h = opensolution(name, m.filetype, rc, kind, written);
   if (!h) return unopened(name, rc, kind);
   writehead(*h, m);
   // Rows and columns are reported only for the model statuses that carry a solution.
@@ -228,8 +227,8 @@ void gcwritesol() {
   writetail(*h, m);
   if (const std::int32_t wrc = gdutils::closemod(h); wrc != 0) {
     logrc(failedwrite, m.solfile, wrc);
-    // No partial answer is left under the name (the run's removal rule: a device stays).
-    (void)q5utils::q5removeplainfile(m.solfile);
+    // No partial answer is left under the name: the file written goes, nothing else.
+    (void)q5utils::q5removewritten(name, written);
     q5rt::exitcode = solutionlost;
   }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -64,6 +65,12 @@ void setframing(tmodfile& h) {
   r.pos = h.reading ? r.last + 1 : r.first;
 }
 
+// The layout of a file type: layouts 6 to 9 are text.
+std::int32_t layoutof(std::int32_t filetype) {
+  const std::int32_t layout = zlmconf::fttype(filetype);
+  return layout >= 6 ? 0 : layout;
+}
+
 // A handle with the file type decoded; none for a negative type.
 modfileptr newhandle(std::int32_t& rc, bool reading, std::int32_t filetype, std::string_view name) {
   rc = 0;
@@ -73,8 +80,7 @@ modfileptr newhandle(std::int32_t& rc, bool reading, std::int32_t filetype, std:
   }
   auto h = std::make_unique<tmodfile>();
   h->filetype = filetype;
-  h->layout = zlmconf::fttype(filetype);
-  if (h->layout >= 6) h->layout = 0;
+  h->layout = layoutof(filetype);
   h->duals = zlmconf::ftduals(filetype) != 0;
   h->nzcount = zlmconf::ftnzcount(filetype) != 0;
   h->scales = zlmconf::ftscales(filetype);
@@ -115,6 +121,11 @@ std::int32_t openfile(tmodfile& h) {
   }
   if (h.out.descriptor >= 0) {
     const int fd = std::exchange(h.out.descriptor, -1);
+    // A regular file is emptied as a rewrite by name empties it; a pipe or device as it is.
+    if (const int rc = q5utils::q5emptied(fd); rc != 0) {
+      ::close(fd);
+      return rc;
+    }
     if (h.istext()) {
       h.out.text.assign(h.name);
       h.out.text.adopt_output(fd);
@@ -391,9 +402,14 @@ modfileptr cwsolthrough(std::int32_t& rc, std::int32_t filetype, std::string_vie
   return withsolflags(openhandle(rc, std::move(h)));
 }
 
-bool bydescriptor(std::int32_t filetype) {
-  return filetype < 0 || zlmconf::fttype(filetype) != vrklayout;
+bool bydescriptor(std::int32_t filetype) { return filetype < 0 || layoutof(filetype) != vrklayout; }
+
+q5utils::nameview viewwritten(const tmodfile& h) {
+  if (h.layout == vrklayout || h.out.tomemory) return {};
+  return q5utils::q5viewopen(h.istext() ? h.out.text.handle() : h.binary.handle());
 }
+
+bool textlayout(std::int32_t filetype) { return filetype >= 0 && layoutof(filetype) == 0; }
 
 modfileptr crcod(std::int32_t& rc, std::int32_t filetype, std::string_view name) {
   return openmod(rc, true, filetype, name);

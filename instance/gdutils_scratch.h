@@ -45,6 +45,7 @@
 
 #include "frame/q5rt.h"
 #include "frame/q5text.h"
+#include "frame/q5utils.h"
 
 namespace scrvrk {
 class tscratchvrk;
@@ -169,13 +170,19 @@ using modfileptr = std::unique_ptr<tmodfile>;
 [[nodiscard]] modfileptr crsol(std::int32_t& rc, std::int32_t filetype, std::string_view name);
 [[nodiscard]] modfileptr cwsol(std::int32_t& rc, std::int32_t filetype, std::string_view name);
 // As cwsol, written through fd, a descriptor open for writing that the handle takes over
-// (closed with it, or at once when no handle comes back): for a file that must not be opened
-// by name again, a named pipe whose reader the first open found. Only where bydescriptor.
+// (closed with it, or at once when no handle comes back), never opened by name again: for a
+// file that its opener has judged (a named pipe whose reader that open found). A regular file
+// is emptied, anything else written as it is. Only where bydescriptor.
 [[nodiscard]] modfileptr cwsolthrough(std::int32_t& rc, std::int32_t filetype,
                                       std::string_view name, int fd);
 // True when a writer of the file type can write through a descriptor: every layout but 5,
 // whose data-exchange library opens its files by name alone.
 [[nodiscard]] bool bydescriptor(std::int32_t filetype);
+// The file that a handle open for writing writes, viewed (q5utils::q5viewopen), for a removal
+// after a failed write that must take that file alone; kind none in layout 5 and in memory.
+[[nodiscard]] q5utils::nameview viewwritten(const tmodfile& h);
+// True when the file type's files are text (layouts 0 and 6 to 9), which open with retries.
+[[nodiscard]] bool textlayout(std::int32_t filetype);
 // Instruction-code file. Writing refuses layout 5: the message cannotwritevrkcode on
 // standard output and no handle (rc vrkopenfailed).
 [[nodiscard]] modfileptr crcod(std::int32_t& rc, std::int32_t filetype, std::string_view name);

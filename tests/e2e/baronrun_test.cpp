@@ -1301,4 +1301,80 @@ TEST(BaronRun, AHessianFileThatCannotBeWrittenWholeStopsTheRun) {
   EXPECT_EQ(solstatus(dir), "1 6\n2 14");
 }
 
+// A file written for BARON that a write fails on is removed only while its name still leads
+// to it: a file of the user's, or a link to one, that has come under the name since the file
+// was opened stays. The preloaded library fails every write to the file and, once it is
+// opened, moves it aside and puts the other in its place (for the root user too).
+TEST(BaronRun, AFailedWriteRemovesOnlyTheFileWritten) {
+  struct row {
+    const char* file;
+    const char* options;
+    const char* pair;  // the status pair: BARON stopped by the input or hessian file, else run
+  };
+  constexpr const char* hessian = "Hessian 1\nHessCtrlName hess.ctl\ne.equclass 2\n";
+  constexpr row rows[] = {
+      {"mybaron.scr", "", "1 6\n2 14"},
+      {"hessinst.scr", hessian, "1 6\n2 14"},
+      {"hess.ctl", hessian, "1 6\n2 14"},
+      {"bavemap.scr", "", "1 2\n2 7"},
+  };
+  for (const row& r : rows) {
+    for (const bool link : {false, true}) {
+      SCOPED_TRACE(std::string(r.file) + (link ? ": a link came" : ": a file came"));
+      modeldesc d = examplemodel();
+      d.dictionary = barontest::exampledictionary;
+      d.options = r.options;
+      testutil::tempdir dir, elsewhere;
+      barontest::writemodel(d, dir.path().string());
+      const std::string user = elsewhere.file("user.txt");
+      testutil::write_file(user, "the user's own\n");
+      std::vector<std::string> env = testutil::standinenv();
+      env.insert(env.end(), {testutil::asanoptionswith("verify_asan_link_order=0"),
+                             "LD_PRELOAD=" WRITEFAULT_PATH,
+                             std::string("WRITEFAULT_NAME=") + r.file, "WRITEFAULT_MODE=write",
+                             "WRITEFAULT_PLANT=" + (link ? user : std::string("file"))});
+      const auto run = testutil::run_program(testutil::baronlink_path(), {"model.ctl"},
+                                             dir.path().string(), env);
+      EXPECT_EQ(run.exit_code, 0) << run.out;
+      const std::string log = testutil::read_file(dir.file("model.log"));
+      EXPECT_TRUE(has(log, "*** Could not write ")) << log;
+      const std::string name = dir.file(r.file);
+      if (link) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(name)) && fs::read_symlink(name) == user)
+            << "the link that came stays";
+      } else {
+        EXPECT_EQ(testutil::read_file(name), "planted\n") << "the file that came stays";
+      }
+      EXPECT_EQ(testutil::read_file(user), "the user's own\n");
+      EXPECT_EQ(solstatus(dir), r.pair) << log;
+    }
+  }
+}
+
+// The hessian control file is rewritten in place, opened after the input file and the code
+// copy are written: a named pipe without a reader that has come under its name since the
+// names were proved (made by the preloaded library at that open) is never waited on. The
+// file's own step says why, and BARON runs.
+TEST(BaronRun, APipeThatComesUnderTheHessianControlFileIsNeverWaitedOn) {
+  modeldesc d = examplemodel();
+  d.dictionary = barontest::exampledictionary;
+  d.options = "Hessian 1\nHessCtrlName hess.ctl\ne.equclass 2\n";
+  testutil::tempdir dir;
+  barontest::writemodel(d, dir.path().string());
+  std::vector<std::string> env = testutil::standinenv();
+  env.insert(env.end(),
+             {testutil::asanoptionswith("verify_asan_link_order=0"), "LD_PRELOAD=" WRITEFAULT_PATH,
+              "WRITEFAULT_NAME=hess.ctl", "WRITEFAULT_MODE=fifo"});
+  const auto run = testutil::run_program_within(60, testutil::baronlink_path(), {"model.ctl"},
+                                                dir.path().string(), env);
+  ASSERT_EQ(run.exit_code, 0) << "no wait\n" << run.out;
+  const std::string log = testutil::read_file(dir.file("model.log"));
+  EXPECT_TRUE(has(log,
+                  "*** Cannot open hessian control file \"hess.ctl\"\n"
+                  "*** RC=6 No such device or address\n"))
+      << log;
+  EXPECT_TRUE(fs::is_fifo(dir.file("hess.ctl")));
+  EXPECT_EQ(solstatus(dir), "1 2\n2 7") << log;
+}
+
 }  // namespace

@@ -516,16 +516,28 @@ INSTANTIATE_TEST_SUITE_P(OneByOne, PerSolutionFiles, ::testing::ValuesIn(solrows
 // must not the end opens nothing. A named pipe is left to the end, which writes it only
 // through the open that found its reader waiting: a reader that leaves then fails the write
 // (exit code 1); the end never waits. So in every layout, also the data-exchange layout,
-// whose library opens the file by name.
+// whose library opens the file by name. Whatever the end's look at the name found, its open
+// never waits either, and after a failed write it removes only the file that it wrote.
 struct solutionrow {
   const char* name;
   stands s;
   // readerwaits: a reader (the test) waits on the pipe, which is full whenever the end writes
   // (a write that would not wait fails); readerleaves: the end's first open finds a reader,
-  // which leaves before that open returns (both by the preloaded writefault library);
-  // stdoutonusers: the name is /dev/stdout, which is appended to the user's file; linkto7: the
-  // name is a link to /dev/fd/7.
-  enum { plain, readerwaits, readerleaves, stdoutonusers, linkto7 } how = plain;
+  // which leaves before that open returns; pipecomes: a pipe without a reader comes under the
+  // name between the end's look and its open; leavesfile, leaveslink: as readerleaves, and then
+  // the pipe is moved aside and a file of the user's, or a link to the user's file, comes under
+  // the name (all by the preloaded writefault library); stdoutonusers: the name is
+  // /dev/stdout, which is appended to the user's file; linkto7: the name is a link to /dev/fd/7.
+  enum {
+    plain,
+    readerwaits,
+    readerleaves,
+    pipecomes,
+    leavesfile,
+    leaveslink,
+    stdoutonusers,
+    linkto7
+  } how = plain;
   std::string why = {};  // the refusal before BARON; empty: BARON runs
   std::string end = {};  // the end's lines ("%" the name) where nothing is written; empty: written
   int exitcode = 0;
@@ -570,6 +582,21 @@ const solutionrow solutionrows[] = {
     {"DataExchangePipeWithAReaderWaiting", stands::pipe, solutionrow::readerwaits, "", "", 0, 5},
     {"DataExchangePipeWhoseReaderLeaves", stands::pipe, solutionrow::readerleaves, "",
      "*** failed write on solution: %\n*** RC=5 Input/output error", 1, 5},
+    // What came under the name after the end's look is judged by the end's open, which never
+    // waits: a pipe without a reader is not opened, in every layout.
+    {"PipeComesWhereNothingWas", stands::nothing, solutionrow::pipecomes, "",
+     rewrite + "*** RC=6 No such device or address"},
+    {"PipeComesWhereAFileWas", stands::file, solutionrow::pipecomes, "",
+     rewrite + "*** RC=6 No such device or address"},
+    {"BinaryPipeComesWhereAFileWas", stands::file, solutionrow::pipecomes, "",
+     rewrite + "*** RC=6 No such device or address", 0, 1},
+    {"DataExchangePipeComesWhereNothingWas", stands::nothing, solutionrow::pipecomes, "",
+     rewrite + "*** RC=6 No such device or address", 0, 5},
+    // After a failed write only what was written goes: not what has come under the name since.
+    {"AFileComesWhereThePipeWas", stands::pipe, solutionrow::leavesfile, "", brokenpipe, 1},
+    {"ALinkComesWhereThePipeWas", stands::pipe, solutionrow::leaveslink, "", brokenpipe, 1},
+    {"BinaryAFileComesWhereThePipeWas", stands::pipe, solutionrow::leavesfile, "", brokenpipe, 1,
+     1},
 };
 
 // The solver and model status ("1 2\n2 7") that a solution file's bytes in the layout hold:
@@ -608,6 +635,22 @@ std::string drained(int fd) {
   return bytes;
 }
 
+// The preloaded writefault library's mode for a row; empty: not preloaded.
+std::string faultmode(decltype(solutionrow::how) how) {
+  switch (how) {
+    case solutionrow::readerwaits:
+      return "full";
+    case solutionrow::readerleaves:
+    case solutionrow::leavesfile:
+    case solutionrow::leaveslink:
+      return "leave";
+    case solutionrow::pipecomes:
+      return "fifo";
+    default:
+      return {};
+  }
+}
+
 class SolutionFile : public ::testing::TestWithParam<solutionrow> {};
 
 TEST_P(SolutionFile, OneRuleBeforeBaronAndAtTheEnd) {
@@ -641,12 +684,13 @@ TEST_P(SolutionFile, OneRuleBeforeBaronAndAtTheEnd) {
                          ? ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
                          : -1;
   ASSERT_TRUE(reader >= 0 || r.how != solutionrow::readerwaits) << "the test's read end";
-  if (r.how == solutionrow::readerwaits || r.how == solutionrow::readerleaves) {
-    env.insert(env.end(), {testutil::asanoptionswith("verify_asan_link_order=0"),
-                           "LD_PRELOAD=" WRITEFAULT_PATH, "WRITEFAULT_NAME=thing",
-                           r.how == solutionrow::readerwaits ? "WRITEFAULT_MODE=full"
-                                                             : "WRITEFAULT_MODE=leave"});
+  if (const std::string mode = faultmode(r.how); !mode.empty()) {
+    env.insert(env.end(),
+               {testutil::asanoptionswith("verify_asan_link_order=0"),
+                "LD_PRELOAD=" WRITEFAULT_PATH, "WRITEFAULT_NAME=thing", "WRITEFAULT_MODE=" + mode});
   }
+  if (r.how == solutionrow::leavesfile) env.emplace_back("WRITEFAULT_PLANT=file");
+  if (r.how == solutionrow::leaveslink) env.push_back("WRITEFAULT_PLANT=" + user);
   // Descriptor 7 and, for /dev/stdout, the standard output appended to the user's file.
   const std::string out = r.how == solutionrow::stdoutonusers ? " >>\"$1\"" : "";
   const testutil::run_result result = testutil::run_program_within(
@@ -664,6 +708,13 @@ TEST_P(SolutionFile, OneRuleBeforeBaronAndAtTheEnd) {
     EXPECT_TRUE(has(log, "*** Cannot use the solution file, " + r.why + ": \"" + name + "\"\n"))
         << log;
     EXPECT_FALSE(has(log, "BARON stand-in")) << "BARON not run";
+  }
+  if (r.how == solutionrow::leavesfile) {
+    EXPECT_EQ(testutil::read_file(name), "planted\n") << "the file that came stays";
+  }
+  if (r.how == solutionrow::leaveslink) {
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(name)) && fs::read_symlink(name) == user)
+        << "the link that came stays";
   }
   if (!r.end.empty()) {
     EXPECT_TRUE(has(log, withname(r.end, name) + "\n")) << log;

@@ -163,6 +163,47 @@ TEST_F(GFileOpen, GivesUpAfterThreeRetries) {
   }
 }
 
+// A writer's own open is retried and reported as a text file's rewrite, except after a
+// failure that the writer calls settled.
+TEST_F(GFileOpen, AnOwnOpenIsRetriedUntilSettled) {
+  struct row {
+    std::vector<std::int32_t> results;  // the attempts' results, in order
+    std::int32_t retries, rc;
+    const char* out;
+    const char* why;
+  };
+  const row rows[] = {
+      {{EACCES, 0},
+       1,
+       0,
+       "*** Count = 1 Action = ReWrite IORes = 13 File = f",
+       "opens at the second"},
+      {{EACCES, EACCES, EACCES, EACCES}, 3, EACCES, "", "gives up after three retries"},
+      {{ENXIO}, 0, ENXIO, "", "settled at once: no retry"},
+      {{EACCES, ENXIO}, 1, ENXIO, "", "settled at a retry: no further one"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    fakesleep::waits.clear();
+    std::size_t made = 0;
+    std::int32_t rc = -1;
+    testing::internal::CaptureStdout();
+    const std::int32_t retries = gfileopen::grrewriteown(
+        "f", true, rc, [&] { return r.results.at(made++); },
+        [](std::int32_t e) { return e == ENXIO; });
+    q5rt::output().flush();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(retries, r.retries);
+    EXPECT_EQ(rc, r.rc);
+    EXPECT_EQ(made, r.results.size()) << "every attempt made, none more";
+    EXPECT_EQ(out.empty(), *r.out == '\0') << out;
+    EXPECT_NE(out.find(r.out), std::string::npos) << out;
+    if (*r.out != '\0') {
+      EXPECT_EQ(out.rfind("*** Retry count succeeded in function TextFileOpenRetry\n", 0), 0u);
+    }
+  }
+}
+
 TEST_F(GFileOpen, FailureNeverRaisesAndCheckingIsKept) {
   q5rt::textfile f;
   f.set_iocheck(true);

@@ -340,16 +340,89 @@ TEST_F(PlantedNames, APlainFileIsMadeWhereNothingElseStands) {
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
   fs::create_directory(dir.file("folder"));
   q5utils::namekind what{};
-  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("link"), what), 0);
+  q5utils::nameview made, there;
+  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("link"), what, made), 0);
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file("link"))));
   EXPECT_EQ(testutil::read_file(dir.file("link")), "");
-  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("new"), what), 0);
-  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("fifo"), what), EEXIST);
+  ASSERT_EQ(q5utils::q5viewname(dir.file("link"), there), 0);
+  EXPECT_TRUE(q5utils::samefile(made, there)) << "the view of the file made";
+  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("new"), what, made), 0);
+  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("fifo"), what, made), EEXIST);
   EXPECT_EQ(what, q5utils::namekind::pipe);
-  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("folder"), what), EEXIST);
+  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("folder"), what, made), EEXIST);
   EXPECT_EQ(what, q5utils::namekind::folder);
-  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("missing/x"), what), ENOENT);
+  EXPECT_EQ(q5utils::q5makeplainfile(dir.file("missing/x"), what, made), ENOENT);
   EXPECT_EQ(testutil::read_file(target), "keep me");
+}
+
+// After a failed write only the file written goes, while the name still leads to it: never a
+// file or link that has come under the name since, nor a pipe written.
+TEST_F(PlantedNames, RemoveWrittenTakesOnlyTheFileWritten) {
+  namespace fs = std::filesystem;
+  struct row {
+    const char* why;
+    bool throughlink;  // the name is a link to the file written, which lies beside it
+    // What happens under the name after the write.
+    std::function<void(const std::string& name)> after;
+    bool gone;  // the file written is removed
+    bool kept;  // what stands under the name at the end stays as it was
+  };
+  const auto swapped = [](const std::string& name) { fs::rename(name, name + ".aside"); };
+  const row rows[] = {
+      {"the name still leads to it", false, [](const std::string&) {}, true, false},
+      {"a link to it: the link goes, never its target", true, [](const std::string&) {}, false,
+       false},
+      {"another file has come under the name", false,
+       [&](const std::string& name) {
+         swapped(name);
+         testutil::write_file(name, "planted");
+       },
+       false, true},
+      {"a link to a user's file has come under the name", false,
+       [&](const std::string& name) {
+         swapped(name);
+         fs::create_symlink(target, name);
+       },
+       false, true},
+      {"nothing stands under the name any more", false,
+       [&](const std::string& name) { swapped(name); }, false, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const testutil::tempdir d;
+    const std::string name = d.file("sol"), file = r.throughlink ? d.file("real") : name;
+    testutil::write_file(file, "partial");
+    if (r.throughlink) fs::create_symlink(file, name);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const q5utils::nameview written = q5utils::q5viewopen(fd);
+    ::close(fd);
+    EXPECT_EQ(written.kind, q5utils::namekind::file);
+    r.after(name);
+    const auto before = fs::symlink_status(name).type();
+    EXPECT_EQ(q5utils::q5removewritten(name, written), 0);
+    if (r.gone) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(name)));
+    } else if (r.throughlink) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(name))) << "the link goes";
+      EXPECT_EQ(testutil::read_file(file), "partial") << "its target stays";
+    } else if (r.kept) {
+      EXPECT_EQ(fs::symlink_status(name).type(), before);
+      EXPECT_TRUE(fs::exists(fs::symlink_status(name)));
+    }
+    if (fs::exists(name + ".aside")) {
+      EXPECT_EQ(testutil::read_file(name + ".aside"), "partial") << "the file written aside";
+    }
+  }
+  EXPECT_EQ(testutil::read_file(target), "keep me");
+  // A pipe written stays.
+  const std::string pipe = outsidepipe();
+  const int fd = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const q5utils::nameview written = q5utils::q5viewopen(fd);
+  ::close(fd);
+  EXPECT_EQ(q5utils::q5removewritten(pipe, written), 0);
+  EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 // A device node (made in the test's own folder, never one of the machine's) stays under both

@@ -8,17 +8,27 @@
  *           at a full pipe; through one that waits it is written;
  *   leave   the first open for writing through open() (the file a named pipe) finds a
  *           reader that leaves before the open returns: this library opens the pipe's read
- *           end itself, without waiting, makes the open and closes that end again.
- * Opens for reading, removal and every other file are left alone; the calls go on to the
- * next definition in line (the C library's, or a sanitizer's in front of it). */
+ *           end itself, without waiting, makes the open and closes that end again;
+ *   fifo    the first open for writing through open() finds a named pipe without a reader
+ *           that has come under the name just before: this library removes the file there
+ *           (not a folder) and makes the pipe, then the open goes on.
+ * With WRITEFAULT_PLANT set, once the first open for writing through open() has returned
+ * (modes write, leave and fifo), the name's entry is moved aside (to the name with ".aside"
+ * appended) and a file that the writer never opened comes under the name: a regular file holding
+ * "planted\n" for the value "file", else a symbolic link to the path that the value gives. Opens
+ * for reading, removal and every other file are left alone; the calls go on to the next definition
+ * in line (the C library's, or a sanitizer's in front of it). */
 #define _GNU_SOURCE
 #undef _FORTIFY_SOURCE /* the open wrappers of the fortified headers are replaced here */
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -57,24 +67,50 @@ static int opened(int fd, const char* path, int flags) {
   return fd;
 }
 
-/* Mode leave: the pipe's read end of this library's own, for the first open for writing
- * (-1 for any other open). */
-static int visit(const char* path, int flags, const openfn next) {
+/* True once, for the first open for writing of the file in modes write, leave and fifo. */
+static int firstvisit(const char* path, int flags) {
   static int visited = 0;
-  if (visited || (flags & O_ACCMODE) == O_RDONLY || !named(path) || !mode("leave")) return -1;
+  if (visited || (flags & O_ACCMODE) == O_RDONLY || !named(path)) return 0;
+  if (!mode("write") && !mode("leave") && !mode("fifo")) return 0;
   visited = 1;
-  return next(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  return 1;
 }
 
-/* The open through next, with a reader that leaves around the first one in mode leave. */
-static int openwith(const openfn next, const char* path, int flags, mode_t m) {
-  const int reader = visit(path, flags, next);
-  const int fd = next(path, flags, m);
-  if (reader >= 0) {
-    const int saved = errno;
-    close(reader);
-    errno = saved;
+/* Mode fifo: a named pipe without a reader in the place of what stands under the name. */
+static void pipecomes(const char* path) {
+  struct stat st;
+  if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode)) unlink(path);
+  mkfifo(path, 0600);
+}
+
+/* WRITEFAULT_PLANT: what stands under the name moved aside, a file never opened in its place. */
+static void plant(const char* path) {
+  const char* what = getenv("WRITEFAULT_PLANT");
+  if (what == NULL) return;
+  char aside[4096];
+  if (snprintf(aside, sizeof aside, "%s.aside", path) >= (int)sizeof aside) return;
+  rename(path, aside);
+  if (strcmp(what, "file") != 0) {
+    symlink(what, path);
+    return;
   }
+  const int fd = (int)syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return;
+  (void)!syscall(SYS_write, fd, "planted\n", 8);
+  syscall(SYS_close, fd);
+}
+
+/* The open through next; around the first one for writing, a reader that leaves (mode leave)
+ * or a pipe that comes (mode fifo) before it, and what WRITEFAULT_PLANT asks after it. */
+static int openwith(const openfn next, const char* path, int flags, mode_t m) {
+  const int first = firstvisit(path, flags);
+  if (first && mode("fifo")) pipecomes(path);
+  const int reader = first && mode("leave") ? next(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  const int fd = next(path, flags, m);
+  const int saved = errno;
+  if (reader >= 0) close(reader);
+  if (first) plant(path);
+  errno = saved;
   return opened(fd, path, flags);
 }
 
