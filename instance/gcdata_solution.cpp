@@ -179,6 +179,8 @@ gdutils::modfileptr writethrough(const std::string& name, std::int32_t filetype,
 // file of a process: kind). A file that the open created for a writer that then fails goes.
 gdutils::modfileptr opensolution(const std::string& name, std::int32_t filetype, std::int32_t& rc,
                                  q5utils::namekind& kind, q5utils::nameview& written) {
+  // No name: what the layout's writer makes of it (the text layout: standard output).
+  if (name.empty()) return gdutils::cwsol(rc, filetype, name);
   q5utils::nameview view;
   if (rc = q5utils::q5viewname(name, view); rc != 0) return nullptr;
   kind = view.kind;

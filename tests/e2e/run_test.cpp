@@ -367,6 +367,16 @@ TEST(Run, ProcessesOfTheRunStartWithTheDefaultActionOfFailedWrites) {
   EXPECT_EQ(masks, 3) << testutil::read_file(seen);
 }
 
+// A solution file without a name is the text writer's empty name, standard output: the
+// answer is written there, as the run's other text files take an empty name.
+TEST(Run, ASolutionFileWithoutANameIsWrittenOnStandardOutput) {
+  const editedcase c({{solutionline, ""}}, true);
+  const auto result = c.run();
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(result.out.substr(0, 8), "1 2\n2 7\n") << result.out;
+  EXPECT_EQ(c.output("model.log").find("*** failed"), std::string::npos) << c.output("model.log");
+}
+
 // A path line too long for its string is a control-file error naming the line, never a
 // file written under a shortened name.
 TEST(Run, OverLongPathInTheControlFileIsAControlFileError) {
