@@ -113,8 +113,9 @@ struct nameview {
 // user's own file; a link through which a write failed leaves that target as the write left it)
 // unless it leads to a device, a pipe or a socket. A device, a pipe, a directory or a missing
 // name stays as it is.
-// Used for the solution file, BARON's input and hessian files, the map and the result files. 0,
-// or the system's error number when the name cannot be examined or the file not removed.
+// Used for the result files, for names freed before the run writes them, and (through
+// q5removewritten) for the files that a failed write cut. 0, or the system's error number when
+// the name cannot be examined or the file not removed.
 [[nodiscard]] int q5removeplainfile(std::string_view path);
 // The file open as the descriptor fd, viewed as q5viewname views a name: its kind and
 // identity (kind none when it cannot be examined).

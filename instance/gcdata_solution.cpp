@@ -1,7 +1,6 @@
 // The solution file from the model record: head items, the row and column records when
 // the model status reports a solution, tail items.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
